@@ -47,8 +47,10 @@ QString LinkFromFile(const QString& path) {
     if (path.endsWith(QLatin1String(".url"), Qt::CaseSensitive)) {
         if (QFileInfo(path).size() > kMaxShortcutFile)
             return path;
-        const auto url = IniDocument::load(path).value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
-        return url ? *url : path;
+        const IniDocument doc = IniDocument::load(path);
+        if (!doc.valueExists(QStringLiteral("InternetShortcut"), QStringLiteral("URL")))
+            return path;
+        return doc.readString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), path);
     }
     if (path.endsWith(QLatin1String(".lnk"), Qt::CaseSensitive))
         return ResolveLink(path);

@@ -10,7 +10,7 @@
 #include "LinkSources.h"
 #include "Store.h"
 #include "TFrmFav.h"
-#include "Utf8.h"
+#include "FileText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -277,7 +277,7 @@ void TFrmEdtFav::BtnEdtClick() {
     FavButton* button = m_main->favoriteButton(FavID);
     if (!moved) {
         if (button)
-            button->setFavorite(utf8::cutText(edited.name(), kEditCaptionBytes),
+            button->setFavorite(filetext::cutText(edited.name(), kEditCaptionBytes),
                                 MakeFavHint(edited.name(), edited.url(), edited.comment()), edited.url());
         accept();
         return;

@@ -9,6 +9,7 @@
 #include "FavButton.h"
 #include "FavHint.h"
 #include "FavWindowHooks.h"
+#include "FileText.h"
 #include "OpenUrl.h"
 #include "PinletError.h"
 #include "ProductInfo.h"
@@ -322,7 +323,7 @@ void TFrmFav::LoadFavoriteButtons() {
     // Page captions by text, so that each record finds its pages without a scan of all tabs.
     QHash<QByteArray, QList<int>> pagesByCategory;
     for (int i = 0; i < m_pageControl->count(); ++i)
-        pagesByCategory[st.CategoryList.value(i).toUtf8()].append(i);
+        pagesByCategory[filetext::encode(st.CategoryList.value(i))].append(i);
     try {
         ForEachFavorite([&] {
             if (st.CurrentFavorite.id() < 0)
@@ -394,7 +395,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     st.lastButtonWidth = layout.buttonWidth();
 
     const QString name = rec.name();
-    const QString caption = utf8::cutText(name, layout.effectiveCaptionLength());
+    const QString caption = filetext::cutText(name, layout.effectiveCaptionLength());
     const QString url = rec.url();
     ButtonBox* box = buttonBox(i);
     const PendingButton pending{id, caption, MakeFavHint(name, url, rec.comment()), url, layout.slotRect(n)};

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileText.h"
 #include "PinletError.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-QString decode(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+QString decode(const QByteArray& bytes) { return filetext::decode(bytes); }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -41,9 +42,18 @@ std::optional<KeyLine> keyLine(const QByteArray& line) {
     return KeyLine{decode(t.left(eq)).trimmed(), decode(t.mid(eq + 1)).trimmed()};
 }
 
-QByteArray makeLine(const QString& key, const QString& value) { return key.toUtf8() + '=' + value.toUtf8(); }
+QByteArray makeLine(const QString& key, const QString& value) {
+    return filetext::encode(key) + '=' + filetext::encode(value);
+}
 
 } // namespace
+
+QString unquotedIniValue(const QString& v) {
+    if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
 
 std::optional<int> parseIniInteger(const QString& text) {
     const QString s = text.trimmed();
@@ -170,34 +180,30 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
 }
 
 QString IniDocument::readString(const QString& section, const QString& key, const QString& def) const {
-    auto v = value(section, key);
-    if (!v)
-        return def;
-    if (v->size() >= 2 && ((v->startsWith(u'"') && v->endsWith(u'"')) || (v->startsWith(u'\'') && v->endsWith(u'\''))))
-        return v->mid(1, v->size() - 2);
-    return *v;
+    const auto v = value(section, key);
+    return v ? unquotedIniValue(*v) : def;
 }
 
 int IniDocument::readInteger(const QString& section, const QString& key, int def) const {
     const auto v = value(section, key);
     if (!v)
         return def;
-    return parseIniInteger(*v).value_or(def);
+    return parseIniInteger(unquotedIniValue(*v)).value_or(def);
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
     const int at = findKey(section, key);
     if (at >= 0) {
-        // Keep the key as spelt in the file and its place; only the value changes.
-        const QByteArray t = m_lines[at].trimmed();
-        m_lines[at] = makeLine(decode(t.left(t.indexOf('='))).trimmed(), value);
+        // The key keeps its bytes, as spelt in the file, and its place; only the value changes.
+        const QByteArray& line = m_lines[at];
+        m_lines[at] = line.left(line.indexOf('=') + 1) + filetext::encode(value);
         return;
     }
     const int header = findSection(section);
     if (header < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
             m_lines.append(QByteArray());
-        m_lines.append('[' + section.toUtf8() + ']');
+        m_lines.append('[' + filetext::encode(section) + ']');
         m_lines.append(makeLine(key, value));
         return;
     }
@@ -229,7 +235,7 @@ void IniDocument::replaceSection(const QString& section, const QList<QPair<QStri
     if (header < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
             m_lines.append(QByteArray());
-        m_lines.append('[' + section.toUtf8() + ']');
+        m_lines.append('[' + filetext::encode(section) + ']');
         header = m_lines.size() - 1;
     }
     int end = sectionEnd(header);

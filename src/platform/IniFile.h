@@ -10,6 +10,8 @@
 // Parses an integer the way the settings file has always been read: blanks, a sign, decimal
 // digits or "$"/"0x" followed by hex digits (hex wraps into 32 bits).
 std::optional<int> parseIniInteger(const QString& text);
+// A value without the quotes around it, as the profile reader returns it.
+QString unquotedIniValue(const QString& value);
 
 // One settings file held in memory, line by line. Untouched lines keep their bytes.
 // Names of sections and keys compare without regard to case; the first match wins.

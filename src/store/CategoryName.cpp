@@ -1,10 +1,11 @@
 #include "CategoryName.h"
 
 #include "FavoriteRecord.h"
+#include "FileText.h"
 
 QString CategoryNameProblem(const QString& name) {
     const int max = FavoriteRecord::maxLength(FavoriteRecord::Field::Category);
-    if (name.toUtf8().size() > max)
+    if (filetext::encode(name).size() > max)
         return QStringLiteral("The category name \"%1\" is too long: a category name can have at most %2 bytes "
                               "(%2 letters without accents).")
             .arg(name)

@@ -1,6 +1,6 @@
 #include "FavoriteRecord.h"
 
-#include "Utf8.h"
+#include "FileText.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -16,8 +16,10 @@ QByteArray FavoriteRecord::bytes(Field f) const {
     return QByteArray(reinterpret_cast<const char*>(m_bytes.data()) + at + 1, len);
 }
 
+QString FavoriteRecord::text(Field f) const { return filetext::decode(bytes(f)); }
+
 void FavoriteRecord::setText(Field f, const QString& text) {
-    const QByteArray b = utf8::cut(text, maxLength(f));
+    const QByteArray b = filetext::cut(text, maxLength(f));
     const int at = offset(f);
     m_bytes[at] = static_cast<unsigned char>(b.size());
     std::memcpy(m_bytes.data() + at + 1, b.constData(), b.size());

@@ -6,7 +6,7 @@
 
 // One 628-byte record of Fav.Dat, packed and little-endian:
 //   0 ID (int32, negative = removed) | 4 Category (1+10) | 15 Name (1+255) | 271 Url (1+255) | 527 Comment (1+100)
-// Each text is a length byte and UTF-8 bytes. Bytes past a text's length are not significant
+// Each text is a length byte and its bytes: UTF-8, or what an older file holds (see FileText). Bytes past a text's length are not significant
 // and are left as they were, as the program has always done.
 class FavoriteRecord {
 public:
@@ -24,8 +24,9 @@ public:
 
     // The stored bytes of a field; a damaged length byte above the field's maximum reads as it.
     QByteArray bytes(Field f) const;
-    QString text(Field f) const { return QString::fromUtf8(bytes(f)); }
-    // Stores the first maxLength(f) bytes of text, never splitting a character.
+    QString text(Field f) const;
+    // Stores the first maxLength(f) bytes of text, never splitting a character. A text read from
+    // bytes in another code page is stored as those bytes again.
     void setText(Field f, const QString& text);
 
     QString category() const { return text(Field::Category); }

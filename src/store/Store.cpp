@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "AppState.h"
+#include "FileText.h"
 #include "ProductInfo.h"
 #include "ProgramFolder.h"
 #include "RecordFile.h"
@@ -58,7 +59,7 @@ void OverwriteFavorite(int count) {
 }
 
 int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
-    const QByteArray old = oldName.toUtf8();
+    const QByteArray old = filetext::encode(oldName);
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
     FavoriteRecord& rec = appState().CurrentFavorite;
@@ -124,13 +125,13 @@ std::optional<QString> convertValue(const QString& value, int kind) {
     const QLocale locale;
     switch (kind) {
     case 0: {
-        const auto v = parseIniInteger(value);
+        const auto v = parseIniInteger(unquotedIniValue(value));
         if (!v)
             return std::nullopt;
         return QString::number(*v != 0 ? 1 : 0);
     }
     case 1: {
-        const auto v = parseIniInteger(value);
+        const auto v = parseIniInteger(unquotedIniValue(value));
         if (!v)
             return std::nullopt;
         return QString::number(*v);

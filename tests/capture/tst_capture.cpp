@@ -6,6 +6,7 @@
 #include "FakeDialogs.h"
 #include "FavButton.h"
 #include "FavWindowHooks.h"
+#include "FileText.h"
 #include "RecordBytes.h"
 #include "ShortcutBytes.h"
 #include "Store.h"
@@ -33,6 +34,8 @@ class TestCapture : public QObject {
 private slots:
     void initTestCase();
     void editorControls();
+    void legacyFilesKeepTheirBytes_data();
+    void legacyFilesKeepTheirBytes();
     void downloadButtonRule_data();
     void downloadButtonRule();
     void categoryBoxCompletes();
@@ -145,6 +148,79 @@ void TestCapture::initTestCase() {
     installCaptureHooks();
     TFrmFav::setProcessExit([](int) {});
     TFrmMain::setQuit([] {});
+}
+
+void TestCapture::legacyFilesKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QByteArray>("cateA");
+    QTest::addColumn<QByteArray>("cateB"); // differs from cateA in one character
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("comment");
+    QTest::addColumn<QStringList>("shown"); // cateA, cateB, name
+    QTest::newRow("Windows-1252") << QByteArray("en_US.UTF-8") << QByteArray("Caf\xE9") << QByteArray("Caf\xE8")
+                                  << QByteArray("R\xE9sum\xE9") << QByteArray("Cr\xE8me")
+                                  << QStringList{"Caf\u00E9", "Caf\u00E8", "R\u00E9sum\u00E9"};
+    QTest::newRow("GBK") << QByteArray("zh_CN.UTF-8") << QByteArray("\xD6\xD0\xCE\xC4") << QByteArray("\xD6\xD0\xB9\xFA")
+                         << QByteArray("\xD0\xC2\xCE\xC5") << QByteArray("\xB1\xB8\xD7\xA2")
+                         << QStringList{"\u4E2D\u6587", "\u4E2D\u56FD", "\u65B0\u95FB"};
+}
+
+// Files of the Windows program, in its ANSI code page: start, an edit of the comment alone,
+// a rename and an exit leave every byte that the user did not change as it was.
+void TestCapture::legacyFilesKeepTheirBytes() {
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, cateA);
+    QFETCH(QByteArray, cateB);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, comment);
+    QFETCH(QStringList, shown);
+    const QByteArray oldLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    filetext::resetForTesting();
+    const auto restore = qScopeGuard([&] {
+        qputenv("LC_ALL", oldLocale);
+        filetext::resetForTesting();
+    });
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\r\n" + cateA + "=1\r\n" + cateB + "=1\r\n[FavID]\r\nNewID=5\r\n");
+    const QByteArray recA = recordBytes(1, cateA, name, "https://a.example/", comment, 'x');
+    const QByteArray recB = recordBytes(2, cateB, "b", "https://b.example/", comment);
+    t.write("Fav.Dat", favs({recA, recB}));
+    FakeDialogs d;
+    TFrmFav w;
+    QCOMPARE(w.pageControl()->count(), 2);
+    QCOMPARE(w.pageCaption(0), shown[0]);
+    QCOMPARE(w.pageCaption(1), shown[1]);
+    QCOMPARE(w.favoriteButton(1)->parentWidget(), w.buttonBox(0)->content());
+    QCOMPARE(w.favoriteButton(2)->parentWidget(), w.buttonBox(1)->content());
+    QVERIFY(w.favoriteButton(1)->hint().startsWith("Name:" + shown[2] + "\r\n"));
+    const QByteArray counted = "[Categories]\r\n" + cateA + "=2\r\n" + cateB + "=2\r\n[FavID]\r\nNewID=5\r\n";
+    QCOMPARE(t.read("Config.INI"), counted);
+
+    EditorDriver driver({[&](TFrmEdtFav* e) {
+        QCOMPARE(text(e, "EdtName"), shown[2]);
+        QCOMPARE(child<QComboBox>(e, "CmbCate")->currentText(), shown[0]);
+        child<QLineEdit>(e, "EdtComment")->setText("new");
+        click(e, "BtnEdt");
+    }});
+    pickFavoriteMenu(w, 1, "MenuEditFav");
+    QCOMPARE(driver.opened, 1);
+    QByteArray expected = recA;
+    expected.replace(527, 4, QByteArray("\x03new", 4));
+    QCOMPARE(record(t.read("Fav.Dat"), 0), expected);
+
+    w.pageControl()->setCurrentIndex(1);
+    d.inputAnswers = {"Neu"};
+    w.RenameCategory();
+    QCOMPARE(t.read("Config.INI"), "[Categories]\r\n" + cateA + "=2\r\nNeu=2\r\n[FavID]\r\nNewID=5\r\n");
+    QCOMPARE(record(t.read("Fav.Dat"), 0), expected);
+    // Bytes past a text's length are left as they were.
+    QByteArray renamed = recB;
+    renamed.replace(4, 4, QByteArray("\x03Neu", 4));
+    QCOMPARE(record(t.read("Fav.Dat"), 1), renamed);
+
+    w.N3Click();
+    QVERIFY(t.read("Config.INI").startsWith("[Categories]\r\n" + cateA + "=2\r\nNeu=2\r\n[FavID]\r\nNewID=5\r\n\r\n[Size]"));
 }
 
 void TestCapture::editorControls() {

@@ -103,6 +103,8 @@ void TestLinkSources::linkFromFile_data() {
                                    << "https://example.org/a?b=1";
     QTest::newRow(".url key in other case")
         << "Lower.url" << QByteArray("[internetshortcut]\nurl=http://x.test/\n") << "http://x.test/";
+    QTest::newRow(".url with a quoted link")
+        << "Quoted.url" << QByteArray("[InternetShortcut]\r\nURL=\"http://x.test/q\"\r\n") << "http://x.test/q";
     QTest::newRow(".url without key") << "NoKey.url" << QByteArray("[InternetShortcut]\nIconIndex=0\n") << "<path>";
     QTest::newRow(".url too large to be a shortcut")
         << "Huge.url" << QByteArray("[InternetShortcut]\nURL=http://x.test/\n" + QByteArray(2 << 20, ';'))

@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 #include "FakeDialogs.h"
+#include "FileText.h"
 #include "IniFile.h"
 #include "InstanceGuard.h"
 #include "PinletError.h"
@@ -21,6 +22,11 @@ private slots:
     void writesKeepFileOrder();
     void writesKeepUntouchedBytes();
     void keyEndsAtFirstEquals();
+    void legacyTextKeepsItsBytes_data();
+    void legacyTextKeepsItsBytes();
+    void codePageOfLocale_data();
+    void codePageOfLocale();
+    void legacyKeysKeepTheirBytes();
     void refusedWriteReportsPath_data();
     void refusedWriteReportsPath();
     void utf8Cut_data();
@@ -71,9 +77,13 @@ void TestPlatform::readsDefaultsWhenMissing() {
     IniFile ini(t.path("Config.INI"));
     QCOMPARE(ini.readInteger("Size", "Width", 580), 580);
     QVERIFY(ini.readSection("Categories").isEmpty());
-    t.write("Config.INI", "[Size]\nWidth=wide\nHeight = 0x20 \n");
+    t.write("Config.INI", "[Size]\nWidth=wide\nHeight = 0x20 \nTop=\"390\"\nRight='-5'\n");
     QCOMPARE(ini.readInteger("size", "WIDTH", 580), 580);
     QCOMPARE(ini.readInteger("SIZE", "height", 390), 32);
+    // Quotes around a value are not part of it, for integers as for strings.
+    QCOMPARE(ini.readInteger("Size", "Top", 0), 390);
+    QCOMPARE(ini.readInteger("Size", "Right", 0), -5);
+    t.write("Config.INI", "[Size]\nWidth=wide\n");
     QCOMPARE(ini.readInteger("Size", "Top", 39), 39);
 }
 
@@ -108,6 +118,91 @@ void TestPlatform::keyEndsAtFirstEquals() {
     IniFile ini(t.path("Config.INI"));
     ini.writeInteger("Categories", "a=b", 1);
     QCOMPARE(ini.readSection("Categories"), QStringList({"a"}));
+}
+
+namespace {
+// The locale of LC_ALL for one test, with the text registry forgotten before and after.
+struct LocaleScope {
+    QByteArray old = qgetenv("LC_ALL");
+    explicit LocaleScope(const QByteArray& locale) {
+        qputenv("LC_ALL", locale);
+        filetext::resetForTesting();
+    }
+    ~LocaleScope() {
+        qputenv("LC_ALL", old);
+        filetext::resetForTesting();
+    }
+};
+} // namespace
+
+void TestPlatform::legacyTextKeepsItsBytes_data() {
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << QByteArray("en_US.UTF-8") << QByteArray("Caf\xC3\xA9") << QString("Caf\u00E9");
+    QTest::newRow("Windows-1252 in an English locale")
+        << QByteArray("en_US.UTF-8") << QByteArray("Caf\xE9") << QString("Caf\u00E9");
+    QTest::newRow("GBK in a Chinese locale")
+        << QByteArray("zh_CN.UTF-8") << QByteArray("\xD6\xD0\xCE\xC4") << QString("\u4E2D\u6587");
+    QTest::newRow("Big5 in a Taiwanese locale")
+        << QByteArray("zh_TW.UTF-8") << QByteArray("\xA4\xA4\xA4\xE5") << QString("\u4E2D\u6587");
+    QTest::newRow("not GBK in a Chinese locale: Windows-1252")
+        << QByteArray("zh_CN.UTF-8") << QByteArray("Caf\xE9") << QString("Caf\u00E9");
+    QTest::newRow("byte-order mark kept") << QByteArray("en_US.UTF-8") << QByteArray("\xEF\xBB\xBF[News")
+                                          << QChar(0xFEFF) + QString("[News");
+    QTest::newRow("cut UTF-8 character") << QByteArray("C") << QByteArray("ab\xC3") << QString("ab\u00C3");
+}
+
+void TestPlatform::legacyTextKeepsItsBytes() {
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    LocaleScope scope(locale);
+    const QString text = filetext::decode(bytes);
+    QCOMPARE(text, shown);
+    QCOMPARE(filetext::encode(text), bytes);
+    // A cut never leaves half a character of the text's own code page.
+    const QByteArray cut = filetext::cut(text, bytes.size() - 1);
+    QVERIFY(cut.size() < bytes.size());
+    QVERIFY(bytes.startsWith(cut));
+    QVERIFY(shown.startsWith(filetext::decode(cut)));
+}
+
+void TestPlatform::codePageOfLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::newRow("Simplified Chinese") << "zh_CN.UTF-8" << QByteArray("GBK");
+    QTest::newRow("Traditional Chinese") << "zh_HK" << QByteArray("Big5");
+    QTest::newRow("English") << "en_US.UTF-8" << QByteArray("windows-1252");
+    QTest::newRow("C") << "C.UTF-8" << QByteArray("windows-1252");
+    QTest::newRow("none") << "" << QByteArray("windows-1252");
+    QTest::newRow("Russian") << "ru_RU.UTF-8" << QByteArray("windows-1251");
+    QTest::newRow("Polish with modifier") << "pl_PL.UTF-8@euro" << QByteArray("windows-1250");
+    QTest::newRow("Japanese") << "ja_JP.UTF-8" << QByteArray("Shift_JIS");
+}
+
+void TestPlatform::codePageOfLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, codePage);
+    QCOMPARE(filetext::codePageForLocale(locale), codePage);
+}
+
+void TestPlatform::legacyKeysKeepTheirBytes() {
+    LocaleScope scope("en_US.UTF-8");
+    TestFolder t;
+    const QByteArray before = "[Categories]\r\nCaf\xE9=3\r\nCaf\xE8=1\r\n\xEF\xBB\xBF[News=1\r\n";
+    t.write("Config.INI", before);
+    IniFile ini(t.path("Config.INI"));
+    const QStringList keys = ini.readSection("Categories");
+    // Two names that differ in one byte stay two names.
+    QCOMPARE(keys, QStringList({"Caf\u00E9", "Caf\u00E8", QChar(0xFEFF) + QString("[News")}));
+    for (const QString& key : keys)
+        ini.writeInteger("Categories", key, 7);
+    ini.writeInteger("Categories", "Th\u00E9", 1); // typed by the user: UTF-8
+    QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\r\nCaf\xE9=7\r\nCaf\xE8=7\r\n\xEF\xBB\xBF[News=7\r\n"
+                                              "Th\xC3\xA9=1\r\n"));
+    ini.deleteKey("Categories", keys[1]);
+    QCOMPARE(ini.readSection("Categories"), QStringList({"Caf\u00E9", QChar(0xFEFF) + QString("[News"), "Th\u00E9"}));
 }
 
 void TestPlatform::refusedWriteReportsPath_data() {
