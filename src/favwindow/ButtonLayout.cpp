@@ -1,9 +1,16 @@
 #include "ButtonLayout.h"
 
+#include <QWidget>
+
 QRect ButtonLayout::slotRect(int n) const {
-    const int q = effectiveQuantity();
-    const int width = buttonWidth();
-    const int top = (n / q - (n % q == 0 ? 1 : 0)) * (b2bHeight + 30) + b2bHeight;
-    const int left = ((n - 1) % q) * (width + b2bWidth) + b2bWidth;
-    return QRect(left, top, width, buttonHeight);
+    const qint64 q = effectiveQuantity();
+    const qint64 h = effectiveB2BHeight();
+    const qint64 w = effectiveB2BWidth();
+    const qint64 s = effectiveSlot(n);
+    const qint64 width = buttonWidth();
+    const qint64 top = (s / q - (s % q == 0 ? 1 : 0)) * (h + 30) + h;
+    const qint64 left = ((s - 1) % q) * (width + w) + w;
+    // Far past any screen, but within what a widget can be given.
+    const qint64 limit = QWIDGETSIZE_MAX - width;
+    return QRect(int(std::min(left, limit)), int(std::min(top, limit)), int(width), buttonHeight);
 }

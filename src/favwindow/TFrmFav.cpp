@@ -317,7 +317,8 @@ void TFrmFav::LoadFavoriteButtons() {
     LoadBatch batch;
     batch.layout = readLayout(doc);
     for (const QString& name : st.CategoryList)
-        batch.slotCounters.insert(name.toCaseFolded(), doc.readInteger(kCategories, name, 1));
+        batch.slotCounters.insert(name.toCaseFolded(),
+                                  ButtonLayout::effectiveSlot(doc.readInteger(kCategories, name, 1)));
     m_batch = batch;
     m_duplicateReported = false;
     // Page captions by text, so that each record finds its pages without a scan of all tabs.
@@ -383,7 +384,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     } else {
         const IniFile ini = configFile();
         IniDocument doc = ini.load();
-        n = doc.readInteger(kCategories, category, 1);
+        n = ButtonLayout::effectiveSlot(doc.readInteger(kCategories, category, 1));
         doc.setInteger(kCategories, category, n + 1);
         ini.save(doc);
         layout = readLayout(doc);
@@ -405,7 +406,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
         button->hide();
         return button;
     }
-    box->fitButton(pending.rect, layout.b2bWidth, layout.b2bHeight);
+    box->fitButton(pending.rect, layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
     if (m_batch && !box->isVisible()) {
         box->addPending(pending);
         m_pendingIds.insert(id, box);

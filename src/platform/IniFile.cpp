@@ -86,8 +86,9 @@ std::optional<int> parseIniInteger(const QString& text) {
             return std::nullopt;
     }
     if (base == 16) {
-        const auto bits = static_cast<qint32>(static_cast<quint32>(v));
-        return negative ? -bits : bits;
+        // Negated in unsigned arithmetic: "-$80000000" wraps as a 32-bit integer would.
+        const quint32 bits = static_cast<quint32>(v);
+        return static_cast<qint32>(negative ? 0u - bits : bits);
     }
     if (negative)
         v = -v;

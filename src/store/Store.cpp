@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
@@ -100,22 +101,36 @@ void WriteCategories() {
 int NextFavoriteID() {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
-    int v = doc.readInteger(QStringLiteral("FavID"), QStringLiteral("NewID"), 0);
+    // A negative ID marks a removed record: a new favorite never gets one.
+    qint64 v = std::max(0, doc.readInteger(QStringLiteral("FavID"), QStringLiteral("NewID"), 0));
     // A counter behind the file (a lost or replaced Config.INI) would hand out an ID that a
     // favorite already has, and one of the two would not show at the next start.
+    QList<qint32> used;
     if (QFileInfo::exists(FavDataPath())) {
         RecordFile f(FavDataPath(), FavoriteRecord::Size);
         f.open();
         FavoriteRecord rec;
         while (!f.atEnd()) {
             f.readNext(rec.data());
-            if (rec.id() >= v && rec.id() < INT32_MAX)
-                v = rec.id() + 1;
+            if (rec.id() >= 0)
+                used.append(rec.id());
         }
     }
-    doc.setInteger(QStringLiteral("FavID"), QStringLiteral("NewID"), v + 1);
+    for (qint32 id : used)
+        v = std::max<qint64>(v, qint64(id) + 1);
+    if (v > INT32_MAX) {
+        // Counted up to the largest ID: the lowest one that no live record has.
+        std::sort(used.begin(), used.end());
+        v = 0;
+        for (qint32 id : used) {
+            if (id > v)
+                break;
+            v = qint64(id) + 1;
+        }
+    }
+    doc.setInteger(QStringLiteral("FavID"), QStringLiteral("NewID"), v < INT32_MAX ? int(v + 1) : 0);
     ini.save(doc);
-    return v;
+    return int(v);
 }
 
 namespace {

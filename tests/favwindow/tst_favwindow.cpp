@@ -1,5 +1,7 @@
 #include "AppState.h"
 #include "ButtonBox.h"
+#include "ButtonLayout.h"
+#include "IniFile.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
 #include "FavHint.h"
@@ -24,6 +26,7 @@ private slots:
     void captionAndHint();
     void repeatedIdIsReportedOnceAndLoadGoesOn();
     void brokenLayoutValues();
+    void hugeLayoutValues();
     void extractUrl_data();
     void extractUrl();
     void linkKeptApartFromHint();
@@ -163,6 +166,30 @@ void TestFavWindow::brokenLayoutValues() {
     QCOMPARE(w.favoriteButton(1)->geometry(), QRect(12, 6, 14, 25));
     QCOMPARE(w.favoriteButton(2)->geometry(), QRect(12, 42, 14, 25));
     QCOMPARE(w.favoriteButton(1)->text(), QString());
+}
+
+void TestFavWindow::hugeLayoutValues() {
+    // Hand-edited values at the top of the integer range: laid out as the largest sane ones,
+    // and a counter at the top neither wraps nor overflows.
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nWork=2147483647\n[BtnConfig]\nQuantityperLine=2147483647\n"
+                          "CaptionLength=2147483647\nB2BHeight=2147483600\nB2BWidth=2147483600\n");
+    t.write("Fav.Dat", favs({recordBytes(1, "Work", "a", "u", ""), recordBytes(2, "Work", "b", "u", "")}));
+    TFrmFav w;
+    const QRect a = w.favoriteButton(1)->geometry();
+    const QRect b = w.favoriteButton(2)->geometry();
+    QCOMPARE(a.width(), (ButtonLayout::maxCaptionLength + 2) * 7);
+    QVERIFY(a.left() >= 0 && a.top() >= 0 && b.left() >= 0 && b.top() >= 0);
+    QVERIFY(a.right() <= QWIDGETSIZE_MAX && b.bottom() <= QWIDGETSIZE_MAX);
+    // The counter edited while the program runs: the next button takes the last slot there is.
+    IniFile ini(t.path("Config.INI"));
+    ini.writeInteger("Categories", "Work", 2147483647);
+    appState().CurrentFavorite.clear();
+    appState().CurrentFavorite.setId(3);
+    appState().CurrentFavorite.setCategory("Work");
+    const QRect c = w.AddFavoriteButton(0)->geometry();
+    QVERIFY(c.left() >= 0 && c.top() >= 0 && c.bottom() <= QWIDGETSIZE_MAX);
+    QCOMPARE(ini.readInteger("Categories", "Work", 0), ButtonLayout::maxSlot + 1);
 }
 
 void TestFavWindow::extractUrl_data() {

@@ -52,6 +52,7 @@ void TestPlatform::integers_data() {
     QTest::newRow("0X hex") << "0X10" << true << 16;
     QTest::newRow("hex wraps to 32 bits") << "$FFFFFFFF" << true << -1;
     QTest::newRow("negative hex") << "-$10" << true << -16;
+    QTest::newRow("negative hex of the lowest") << "-$80000000" << true << INT_MIN;
     QTest::newRow("int min") << "-2147483648" << true << INT_MIN;
     QTest::newRow("too large") << "2147483648" << false << 0;
     QTest::newRow("letters") << "abc" << false << 0;

@@ -154,6 +154,14 @@ void TestStore::nextFavoriteId_data() {
                                              << QByteArray("[FavID]\nNewID=8\n");
     QTest::newRow("counter ahead of the file") << QByteArray("[FavID]\nNewID=2\n") << QList<int>{0, 1}
                                                         << 2 << QByteArray("[FavID]\nNewID=3\n");
+    QTest::newRow("a record near the largest ID") << QByteArray("[FavID]\nNewID=3\n") << QList<int>{2147483646, 0}
+                                                  << 2147483647 << QByteArray("[FavID]\nNewID=0\n");
+    QTest::newRow("the largest ID taken") << QByteArray("[FavID]\nNewID=0\n") << QList<int>{2147483647, 0, 1, 3}
+                                          << 2 << QByteArray("[FavID]\nNewID=3\n");
+    QTest::newRow("counter at the largest ID, taken")
+        << QByteArray("[FavID]\nNewID=2147483647\n") << QList<int>{2147483647} << 0 << QByteArray("[FavID]\nNewID=1\n");
+    QTest::newRow("negative counter") << QByteArray("[FavID]\nNewID=-2147483648\n") << QList<int>{-1, 4} << 5
+                                      << QByteArray("[FavID]\nNewID=6\n");
 }
 
 void TestStore::nextFavoriteId() {
