@@ -2,6 +2,7 @@
 
 #include "TitleDash.h"
 
+#include "BoundedRead.h"
 #include "BrowserProbe.h"
 #include "IniFile.h"
 #include "ShortcutFile.h"
@@ -45,9 +46,11 @@ QString mozUrlText(const QByteArray& bytes) {
 
 QString LinkFromFile(const QString& path) {
     if (path.endsWith(QLatin1String(".url"), Qt::CaseSensitive)) {
-        if (QFileInfo(path).size() > kMaxShortcutFile)
+        // Only a regular file of a sane size is read as an Internet shortcut.
+        const auto bytes = readRegularFile(path, kMaxShortcutFile);
+        if (!bytes)
             return path;
-        const IniDocument doc = IniDocument::load(path);
+        const IniDocument doc = IniDocument::parse(*bytes);
         if (!doc.valueExists(QStringLiteral("InternetShortcut"), QStringLiteral("URL")))
             return path;
         return doc.readString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), path);

@@ -98,11 +98,14 @@ std::optional<int> parseIniInteger(const QString& text) {
 }
 
 IniDocument IniDocument::load(const QString& path) {
-    IniDocument doc;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return doc; // a missing or unreadable file reads as empty
-    QByteArray all = f.readAll();
+        return {}; // a missing or unreadable file reads as empty
+    return parse(f.readAll());
+}
+
+IniDocument IniDocument::parse(QByteArray all) {
+    IniDocument doc;
     if (all.startsWith(kBom)) {
         doc.m_bom = true;
         all.remove(0, kBom.size());

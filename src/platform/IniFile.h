@@ -18,6 +18,7 @@ QString unquotedIniValue(const QString& value);
 class IniDocument {
 public:
     static IniDocument load(const QString& path);
+    static IniDocument parse(QByteArray all);
     // Replaces the file at path atomically; throws PinletError("Unable to write to <path>").
     void save(const QString& path) const;
 

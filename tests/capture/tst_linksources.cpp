@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The link logic without a window: titles, files, shortcuts, dragged links, category choice.
 class TestLinkSources : public QObject {
     Q_OBJECT
@@ -16,6 +18,8 @@ private slots:
     void browserTitles();
     void linkFromFile_data();
     void linkFromFile();
+    void specialFilesAreNotRead_data();
+    void specialFilesAreNotRead();
     void droppedFileFields();
     void draggedLinks_data();
     void draggedLinks();
@@ -115,6 +119,15 @@ void TestLinkSources::linkFromFile_data() {
     QTest::newRow(".lnk without a path") << "nopath.lnk" << shortcutBytes({}) << kUnresolvedLink;
     QTest::newRow(".lnk not a shortcut") << "broken.lnk" << QByteArray("this is no shortcut at all") << kUnresolvedLink;
     QTest::newRow(".lnk empty") << "empty.lnk" << QByteArray() << kUnresolvedLink;
+    {
+        // 145 bytes whose LinkInfo claims almost 2 GB: refused before any allocation of that size.
+        QByteArray lying = shortcutBytes("C:\\a.exe");
+        qToLittleEndian<quint32>(0x7FFFFFF0, lying.data() + 76);
+        lying = lying.left(145);
+        QTest::newRow(".lnk whose sizes exceed the file") << "lying.lnk" << lying << kUnresolvedLink;
+        QTest::newRow(".lnk cut short") << "short.lnk" << shortcutBytes("C:\\Tools\\app.exe").left(120)
+                                        << kUnresolvedLink;
+    }
     QTest::newRow(".LNK is a plain file") << "APP.LNK" << shortcutBytes("C:\\Tools\\app.exe") << "<path>";
     QTest::newRow("other file") << "notes.txt" << QByteArray("hello") << "<path>";
 }
@@ -124,6 +137,29 @@ void TestLinkSources::linkFromFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     const QString path = write(name, bytes);
+    QCOMPARE(LinkFromFile(path), expected == QLatin1String("<path>") ? path : expected);
+}
+
+void TestLinkSources::specialFilesAreNotRead_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fifo"); // else a symbolic link to /dev/zero
+    QTest::addColumn<QString>("expected");
+    QTest::newRow(".url FIFO") << "pipe.url" << true << "<path>";
+    QTest::newRow(".url to /dev/zero") << "zero.url" << false << "<path>";
+    QTest::newRow(".lnk FIFO") << "pipe.lnk" << true << kUnresolvedLink;
+    QTest::newRow(".lnk to /dev/zero") << "zero.lnk" << false << kUnresolvedLink;
+}
+
+// A FIFO would block the window for good and /dev/zero would read until memory runs out.
+void TestLinkSources::specialFilesAreNotRead() {
+    QFETCH(QString, name);
+    QFETCH(bool, fifo);
+    QFETCH(QString, expected);
+    const QString path = m_dir.path() + u'/' + name;
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", path));
     QCOMPARE(LinkFromFile(path), expected == QLatin1String("<path>") ? path : expected);
 }
 
