@@ -216,6 +216,7 @@ void TFrmFav::FormCreate() {
     AppState& st = appState();
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
+        runGuarded([] { FinishInterruptedRename(); });
         if (favWindowHooks().createDropZone)
             favWindowHooks().createDropZone(this);
         else
@@ -226,10 +227,12 @@ void TFrmFav::FormCreate() {
         resize(580, 390);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
-        WriteCategories();
+        // A settings file that cannot be written (read-only) is said once; the favorites still show.
+        m_startWriteFailed = !runGuarded([] { WriteCategories(); });
         for (int i = 0; i < st.CategoryList.size(); ++i)
             BuildCategoryPage(i, true);
         LoadFavoriteButtons();
+        m_startWriteFailed = false;
         setAcceptDrops(true);
         const IniDocument ini = configFile().load();
         resize(ini.readInteger(kSize, QStringLiteral("Width"), 580), ini.readInteger(kSize, QStringLiteral("Height"), 390));
@@ -351,7 +354,7 @@ void TFrmFav::LoadFavoriteButtons() {
             changed = true;
         }
     }
-    if (changed)
+    if (changed && !m_startWriteFailed)
         ini.save(doc);
 }
 
@@ -608,26 +611,19 @@ void TFrmFav::RenameCategory() {
                                        Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
         return;
     }
+    // The files first: a failed write leaves the window as it was.
+    RenameCategoryInStore(oldName, newName);
     for (QString& c : st.CategoryList)
         if (c.compare(oldName, Qt::CaseInsensitive) == 0) {
             c = newName;
             break;
         }
-    if (!RenameIniKey(ConfigPath(), kCategories, oldName, 1, newName)) {
-        const IniFile ini = configFile();
-        IniDocument doc = ini.load();
-        const int v = doc.readInteger(kCategories, oldName, 1);
-        doc.deleteKey(kCategories, oldName);
-        doc.setInteger(kCategories, newName, v);
-        ini.save(doc);
-    }
     if (favWindowHooks().dropZoneItemRenamed)
         favWindowHooks().dropZoneItemRenamed(i, newName);
     QWidget* page = m_pageControl->widget(i);
     page->setProperty("caption", newName);
     page->setAccessibleName(newName);
     m_pageControl->setTabText(i, PlainButtonText(newName));
-    RenameCategoryInRecords(oldName, newName);
 }
 
 void TFrmFav::SBtnRemoveCateClick() {

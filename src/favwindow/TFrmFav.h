@@ -139,6 +139,8 @@ private:
     };
     std::optional<LoadBatch> m_batch;
     bool m_duplicateReported = false;
+    // The first write of the start failed: the load does not report the same failure again.
+    bool m_startWriteFailed = false;
     // Where the DropZone was placed at start, for an Exit without a DropZone window.
     QPoint m_dropZonePos;
 };

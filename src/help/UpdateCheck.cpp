@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "AtomicWrite.h"
 #include "ProductInfo.h"
 #include "ProductSite.h"
 #include "ProgramFolder.h"
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -87,10 +87,8 @@ void CheckForUpdate::done() {
     if (reply->error() == QNetworkReply::NoError) {
         const QByteArray body = reply->read(kMaxBytes + 1);
         QDir().mkpath(QFileInfo(versionCopyPath()).path());
-        QSaveFile copy(versionCopyPath());
-        if (body.size() <= kMaxBytes && copy.open(QIODevice::WriteOnly)) {
-            copy.write(body + '\n');
-            if (copy.commit()) {
+        if (body.size() <= kMaxBytes) {
+            if (writeFileAtomically(versionCopyPath(), body + '\n')) {
                 // The check judges the copy it keeps, as the updater would see it.
                 QFile saved(versionCopyPath());
                 if (saved.open(QIODevice::ReadOnly))

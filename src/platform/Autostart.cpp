@@ -1,9 +1,10 @@
 #include "Autostart.h"
 
+#include "AtomicWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace autostart {
 namespace {
@@ -66,13 +67,9 @@ bool enable(const QString& program, const QString& argument) {
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet\nExec=") + quotedForExec(program) +
                          u' ' + argument + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
-    f.write(text.toUtf8());
-    return f.commit();
+    return writeFileAtomically(path, text.toUtf8());
 }
 
 void disable() { QFile::remove(entryPath()); }

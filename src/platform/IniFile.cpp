@@ -1,11 +1,14 @@
 #include "IniFile.h"
 
+#include "AtomicWrite.h"
 #include "FileText.h"
 #include "PinletError.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,19 +128,18 @@ IniDocument IniDocument::parse(QByteArray all) {
 
 void IniDocument::save(const QString& path) const {
     const PinletError refused(QStringLiteral("Unable to write to %1").arg(path));
-    const QFileInfo info(path);
     // A read-only file stays read-only: replacing it by rename would slip past its mode.
-    if (info.exists() && !info.isWritable())
-        throw refused;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // The effective IDs decide, as they do for an open.
+    const QByteArray name = QFile::encodeName(path);
+    if (::faccessat(AT_FDCWD, name.constData(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
         throw refused;
     QByteArray out;
     if (m_bom)
         out += kBom;
     for (const QByteArray& line : m_lines)
         out += line + newline();
-    if (f.write(out) != out.size() || !f.commit())
+    if (!writeFileAtomically(path, out))
         throw refused;
 }
 
@@ -231,7 +233,11 @@ void IniDocument::eraseSection(const QString& section) {
     const int header = findSection(section);
     if (header < 0)
         return;
-    m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
+    const int end = sectionEnd(header);
+    m_lines.erase(m_lines.begin() + header, m_lines.begin() + end);
+    // The blank line that a section added at the end brought with it goes with it.
+    if (header > 0 && header == m_lines.size() && m_lines.last().trimmed().isEmpty())
+        m_lines.removeLast();
 }
 
 void IniDocument::replaceSection(const QString& section, const QList<QPair<QString, QString>>& pairs) {

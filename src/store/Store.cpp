@@ -183,6 +183,18 @@ bool RenameIniKey(const QString& path, const QString& section, const QString& ol
         return false;
     const IniFile ini(path);
     IniDocument doc = ini.load();
+    if (!RenameIniKeyIn(doc, section, oldKey, valueKind, newKey))
+        return false;
+    try {
+        ini.save(doc);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool RenameIniKeyIn(IniDocument& doc, const QString& section, const QString& oldKey, int valueKind,
+                    const QString& newKey) {
     if (!doc.sectionExists(section))
         return false;
     auto pairs = doc.pairs(section);
@@ -200,10 +212,49 @@ bool RenameIniKey(const QString& path, const QString& section, const QString& ol
     if (!found)
         return false;
     doc.replaceSection(section, pairs);
-    try {
-        ini.save(doc);
-    } catch (const std::exception&) {
-        return false;
+    return true;
+}
+
+namespace {
+// While a category is renamed, this section names it: a rename cut short (a crash, a kill)
+// is finished at the next start, so that no favorite stays under a name no page has.
+const QString kRenameNote = QStringLiteral("RenameCategory");
+const QString kCategoriesSection = QStringLiteral("Categories");
+
+void clearRenameNote() {
+    const IniFile ini = configFile();
+    IniDocument doc = ini.load();
+    doc.eraseSection(kRenameNote);
+    ini.save(doc);
+}
+} // namespace
+
+void RenameCategoryInStore(const QString& oldName, const QString& newName) {
+    const IniFile ini = configFile();
+    IniDocument doc = ini.load();
+    if (!RenameIniKeyIn(doc, kCategoriesSection, oldName, 1, newName)) {
+        // A value that does not convert: the key goes, and comes back at the end of the section.
+        const int v = doc.readInteger(kCategoriesSection, oldName, 1);
+        doc.deleteKey(kCategoriesSection, oldName);
+        doc.setInteger(kCategoriesSection, newName, v);
     }
+    // The key's new name and the note in one write: either both are in the file or neither.
+    doc.eraseSection(kRenameNote);
+    doc.setValue(kRenameNote, QStringLiteral("From"), oldName);
+    doc.setValue(kRenameNote, QStringLiteral("To"), newName);
+    ini.save(doc);
+    RenameCategoryInRecords(oldName, newName);
+    clearRenameNote();
+}
+
+bool FinishInterruptedRename() {
+    const IniDocument doc = configFile().load();
+    if (!doc.sectionExists(kRenameNote))
+        return false;
+    const QString from = doc.readString(kRenameNote, QStringLiteral("From"), QString());
+    const QString to = doc.readString(kRenameNote, QStringLiteral("To"), QString());
+    if (!from.isEmpty() && !to.isEmpty() && QFileInfo::exists(FavDataPath()))
+        RenameCategoryInRecords(from, to);
+    clearRenameNote();
     return true;
 }

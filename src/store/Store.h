@@ -38,3 +38,12 @@ int NextFavoriteID();
 // memory and the file written once, so a failure leaves the file as it was.
 bool RenameIniKey(const QString& path, const QString& section, const QString& oldKey, int valueKind,
                   const QString& newKey);
+// The same on a document in memory; false leaves doc as it was.
+bool RenameIniKeyIn(IniDocument& doc, const QString& section, const QString& oldKey, int valueKind,
+                    const QString& newKey);
+// Renames a category in Config.INI and in every record of Fav.Dat, so that a kill at any moment
+// loses no favorite from view: the key and a note naming the rename are written at once, the
+// records are rewritten, then the note goes. Throws PinletError when a write fails.
+void RenameCategoryInStore(const QString& oldName, const QString& newName);
+// At start: finishes a rename that a note says was cut short. True when there was one.
+bool FinishInterruptedRename();

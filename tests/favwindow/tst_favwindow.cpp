@@ -14,6 +14,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <optional>
+
+#include <unistd.h>
 
 class TestFavWindow : public QObject {
     Q_OBJECT
@@ -27,6 +30,7 @@ private slots:
     void repeatedIdIsReportedOnceAndLoadGoesOn();
     void brokenLayoutValues();
     void hugeLayoutValues();
+    void readOnlySettingsStillShowFavorites();
     void extractUrl_data();
     void extractUrl();
     void linkKeptApartFromHint();
@@ -190,6 +194,38 @@ void TestFavWindow::hugeLayoutValues() {
     const QRect c = w.AddFavoriteButton(0)->geometry();
     QVERIFY(c.left() >= 0 && c.top() >= 0 && c.bottom() <= QWIDGETSIZE_MAX);
     QCOMPARE(ini.readInteger("Categories", "Work", 0), ButtonLayout::maxSlot + 1);
+}
+
+void TestFavWindow::readOnlySettingsStillShowFavorites() {
+    TestFolder t;
+    const QByteArray config = "[Categories]\nWork=1\nHome=1\n";
+    t.write("Config.INI", config);
+    t.write("Fav.Dat", favs({recordBytes(1, "Work", "a", "u", ""), recordBytes(2, "Home", "b", "u", "")}));
+    QFile::setPermissions(t.path("Config.INI"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Permission bits do not bind root: as root the window is made under another user's rights.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        QFile::setPermissions(t.path("Fav.Dat"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
+                                                     QFile::WriteOther);
+        // The folder stays writable, so the files are not looked for elsewhere.
+        QFile::setPermissions(t.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        QCOMPARE(::setegid(65534), 0);
+        QCOMPARE(::seteuid(65534), 0);
+    }
+    FakeDialogs d;
+    std::optional<TFrmFav> w;
+    w.emplace();
+    if (asRoot) {
+        QCOMPARE(::seteuid(0), 0);
+        QCOMPARE(::setegid(0), 0);
+    }
+    QCOMPARE(w->pageControl()->count(), 2);
+    QVERIFY(w->favoriteButton(1));
+    QVERIFY(w->favoriteButton(2));
+    QCOMPARE(d.boxes.size(), 1);
+    QCOMPARE(d.boxes[0].text, "Unable to write to " + t.path("Config.INI") + ".");
+    QCOMPARE(t.read("Config.INI"), config);
 }
 
 void TestFavWindow::extractUrl_data() {

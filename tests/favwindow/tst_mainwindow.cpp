@@ -37,6 +37,7 @@ private slots:
     void newCategoryFromEditor();
     void renameKeepsPlaceAndRewritesRecords();
     void renameBothEntryPointsAgree();
+    void renameCutShortIsFinishedAtStart();
     void renameRefusals_data();
     void renameRefusals();
     void deleteRenumbers();
@@ -268,6 +269,20 @@ void TestMainWindow::renameKeepsPlaceAndRewritesRecords() {
     QCOMPARE(bytes.mid(0, 628), recordBytes(1, "Headlines", "a", "u", "", 'q'));
     QCOMPARE(bytes.mid(628, 628), other);
     QCOMPARE(bytes.mid(2 * 628, 15), recordBytes(-1, "Headlines", "gone", "u", "").left(15));
+}
+
+void TestMainWindow::renameCutShortIsFinishedAtStart() {
+    // Killed after the key and its note were written, before every record was rewritten.
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nC=1\nHeadlines=3\n\n[RenameCategory]\nFrom=News\nTo=Headlines\n");
+    t.write("Fav.Dat", records({recordBytes(1, "Headlines", "a", "u", ""), recordBytes(2, "News", "b", "u", ""),
+                                recordBytes(3, "C", "c", "u", "")}));
+    TFrmFav w;
+    QCOMPARE(pageNames(w), QStringList({"TBST0/SBOX0=C", "TBST1/SBOX1=Headlines"}));
+    QVERIFY(w.favoriteButton(1) && w.favoriteButton(2) && w.favoriteButton(3));
+    QCOMPARE(w.favoriteButton(2)->parentWidget(), w.buttonBox(1)->content());
+    QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nC=2\nHeadlines=3\n"));
+    QCOMPARE(t.read("Fav.Dat").mid(628 + 4, 10), QByteArray("\x09Headlines"));
 }
 
 void TestMainWindow::renameBothEntryPointsAgree() {
