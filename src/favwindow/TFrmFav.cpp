@@ -99,8 +99,12 @@ TFrmFav::TFrmFav(QWidget* parent) : QMainWindow(parent) {
 void TFrmFav::setProcessExit(std::function<void(int)> exitFunction) { processExit() = std::move(exitFunction); }
 
 TFrmFav::~TFrmFav() {
-    // Pages, boxes and buttons report their end to members of this window: end them first.
-    delete m_pageControl;
+    // Pages, boxes and buttons report their end to members of this window: end them first,
+    // with this window's filter gone, so that it never sees a tab widget half destroyed.
+    QTabWidget* pages = std::exchange(m_pageControl, nullptr);
+    pages->tabBar()->removeEventFilter(this);
+    pages->removeEventFilter(this);
+    delete pages;
 }
 
 void TFrmFav::createControls() {

@@ -1,5 +1,7 @@
 #include "BrowserProbe.h"
 
+#include "X11Application.h"
+
 #include <QGuiApplication>
 #include <QSet>
 
@@ -23,7 +25,7 @@ const QSet<QString>& knownBrowserClasses() {
 class DisplayConnection {
 public:
     DisplayConnection() {
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        auto* x11 = x11Application();
         m_display = x11 ? x11->display() : nullptr;
         if (!m_display && qEnvironmentVariableIsSet("DISPLAY")) {
             m_display = XOpenDisplay(nullptr);

@@ -1,5 +1,7 @@
 #include "GlobalHotkey.h"
 
+#include "X11Application.h"
+
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -11,7 +13,7 @@
 namespace {
 
 Display* x11Display() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = x11Application();
     return x11 ? x11->display() : nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "ToolWindow.h"
 
+#include "X11Application.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -7,7 +9,7 @@
 #include <X11/Xlib.h>
 
 void KeepOutOfTaskbar(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = x11Application();
     Display* d = x11 ? x11->display() : nullptr;
     if (!d || !window)
         return;
