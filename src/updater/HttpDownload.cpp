@@ -54,15 +54,23 @@ bool headerValue(const QByteArray& line, const char* name, QByteArray& value) {
     return true;
 }
 
+// No file comes near this size, and the sum of any two such numbers still fits in qint64, so
+// nothing computed from header values can overflow.
+constexpr qint64 kMaxLength = qint64(1) << 60;
+
 bool toLength(const QByteArray& text, qint64& out) {
     if (text.isEmpty())
         return false;
-    for (const char c : text)
+    qint64 value = 0;
+    for (const char c : text) {
         if (c < '0' || c > '9')
             return false;
-    bool ok = false;
-    out = text.toLongLong(&ok);
-    return ok;
+        value = value * 10 + (c - '0');
+        if (value > kMaxLength)
+            return false;
+    }
+    out = value;
+    return true;
 }
 
 // "bytes first-last/total", total may be "*".
@@ -343,7 +351,10 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
             return finish(true);
         if (status != 206 || !RangeAnswered)
             return finish(false, QStringLiteral("The server did not answer the range (status %1)").arg(status));
-        if (!rangeValid || first != ResumeOffset || (rangeTotal >= 0 && rangeTotal != totalLength) || last < first ||
+        // Only exactly the rest of the file that HEAD announced is taken: a range that ends
+        // elsewhere would install a cut or padded file as complete.
+        if (!rangeValid || first != ResumeOffset || last != totalLength - 1 || last < first ||
+            (rangeTotal >= 0 && rangeTotal != totalLength) ||
             (remainingLength >= 0 && remainingLength != last - first + 1))
             return finish(false, QStringLiteral("The server's range does not fit the request"));
         if (remainingLength < 0)

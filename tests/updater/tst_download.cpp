@@ -281,6 +281,38 @@ void TestDownload::faults_data() {
         << head10
         << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 60\r\nContent-Range: bytes 4-9/10\r\n\r\n456789")
         << QByteArray("0123") << false << QByteArray("0123");
+    // A range is taken only when it is exactly the rest of the file that HEAD announced.
+    QTest::newRow("range longer than the file, total unknown")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 10\r\nContent-Range: bytes 0-9/*\r\n\r\n" + whole << QByteArray()
+        << false << QByteArray();
+    QTest::newRow("range past the end, total agrees")
+        << head10
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 8\r\nContent-Range: bytes 4-11/10\r\n\r\n456789AB")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("range ends before the end")
+        << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 4\r\nContent-Range: bytes 4-7/10\r\n\r\n4567")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("range ends before the end, total unknown")
+        << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 4\r\nContent-Range: bytes 4-7/*\r\n\r\n4567")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("the whole rest, total unknown")
+        << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 6\r\nContent-Range: bytes 4-9/*\r\n\r\n456789")
+        << QByteArray("0123") << true << whole;
+    // Numbers at the edge of 64 bits: nothing may overflow on the way to refusing them.
+    QTest::newRow("range end at the top of 64 bits")
+        << head10 << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9223372036854775807/10\r\n\r\n" + whole
+        << QByteArray() << false << QByteArray();
+    QTest::newRow("HEAD length at the top of 64 bits")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\n")
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 9223372036854775807\r\n"
+           "Content-Range: bytes 0-9223372036854775806/9223372036854775807\r\n\r\n" +
+               whole
+        << QByteArray() << false << QByteArray();
+    QTest::newRow("GET length beyond 64 bits")
+        << head10
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 18446744073709551626\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole
+        << QByteArray() << false << QByteArray();
     QTest::newRow("early close keeps the part")
         << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 6\r\nContent-Range: bytes 4-9/10\r\n\r\n45")
         << QByteArray("0123") << false << QByteArray("012345");
