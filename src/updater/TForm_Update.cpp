@@ -392,8 +392,10 @@ void TForm_Update::finishStep() {
         // The main program holds its files while it runs; it is stopped only when something
         // is to be put in place.
         const bool stopMain = UpdateFound && !toCopy.isEmpty();
+        // Only this folder's copy: another user's, or a copy installed elsewhere, is not being updated.
         if (stopMain)
-            EndProcess(mainProgramName, endProcessWaitMs, [] { QCoreApplication::processEvents(); });
+            EndProcess(mainProgramName, ProgramFolder + mainProgramName, endProcessWaitMs,
+                       [] { QCoreApplication::processEvents(); });
         Button2->setEnabled(false);
         for (const QString& name : toCopy) {
             const QString source = updateFolder() + name;
