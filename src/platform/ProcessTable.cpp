@@ -20,7 +20,8 @@ QByteArray readSmall(const QString& path) {
 QByteArray readLink(const QByteArray& path) {
     char buffer[PATH_MAX + 32];
     const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
-    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+    // A link that fills the buffer may have been cut: no path rather than a wrong one.
+    return n > 0 && size_t(n) < sizeof buffer ? QByteArray(buffer, n) : QByteArray();
 }
 
 // The real user from the "Uid:" line of /proc/<pid>/status.

@@ -429,7 +429,7 @@ void TestDownload::slowHeader() {
         }
         const auto finished = qScopeGuard([&] { done = true; });
         ScriptedServer::send(fd, prefix);
-        // Far beyond the client's limits: 20 s of drops, or 100 MB sent fast.
+        // Far beyond the client's limits: 20 s of dripping, or 100 MB sent fast.
         const int units = gapMs > 0 ? 20000 / gapMs / int(unit.size()) + 1 : 100000;
         for (int i = 0; i < units && !self->stopping(); ++i) {
             for (qsizetype at = 0; at<unit.size(); at += gapMs> 0 ? 1 : unit.size()) {
