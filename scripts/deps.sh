@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Pinlet need.
-# Quick when they are present already. Run as root (or with sudo available).
+# Installs the Debian 12 packages that Pinlet needs. Quick when they are present already.
+# Run as root (or with sudo available).
+#   deps.sh run    building Pinlet and running it (also on a virtual display)
+#   deps.sh test   that, and everything the tests use (the default)
 set -euo pipefail
-PACKAGES=(
-    build-essential cmake ninja-build pkg-config util-linux
+RUN=(
+    build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
     liblnk-dev libbfio-dev libx11-dev libxcb1-dev libatspi2.0-dev
-    xvfb xauth x11-utils xdotool trayer imagemagick fonts-dejavu-core
-    nginx-light curl desktop-file-utils dpkg-dev file
-    dbus at-spi2-core chromium firefox-esr
+    dbus at-spi2-core fonts-dejavu-core
+    xvfb trayer imagemagick
 )
+TEST=(
+    util-linux xauth x11-utils xdotool
+    nginx-light curl desktop-file-utils dpkg-dev file
+    chromium firefox-esr
+)
+case "${1:-test}" in
+    run) PACKAGES=("${RUN[@]}") ;;
+    test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
+    *)
+        echo "Usage: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

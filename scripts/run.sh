@@ -4,9 +4,10 @@
 # PINLET_RUN_SECONDS=N ends the program after N seconds (for unattended runs).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$here/build"
-"$here/scripts/deps.sh"
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
+# A folder of its own, optimised and without sanitizers, whatever the tests' build/ holds.
+build="$here/build-release"
+"$here/scripts/deps.sh" run
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINLET_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target Pinlet
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }

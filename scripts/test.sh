@@ -4,7 +4,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
-"$here/scripts/deps.sh"
+"$here/scripts/deps.sh" test
 cmake -S "$here" -B "$build" -G Ninja ${PINLET_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"

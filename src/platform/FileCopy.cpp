@@ -1,8 +1,9 @@
 #include "FileCopy.h"
 
+#include "SafeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool copyFileAtomic(const QString& source, const QString& target, QString* error) {
     auto fail = [&](const QString& why) {
@@ -15,23 +16,29 @@ bool copyFileAtomic(const QString& source, const QString& target, QString* error
         return fail(in.errorString());
     const QFileInfo old(target);
     const QFile::Permissions mode = old.exists() ? QFile::permissions(target) : in.permissions();
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    SafeWrite out(target);
+    if (!out.open())
         return fail(out.errorString());
     char buffer[65536];
+    qint64 copied = 0;
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
+        if (n < 0) {
+            out.cancel();
             return fail(in.errorString());
+        }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
+        if (!out.write(buffer, n))
             return fail(out.errorString());
+        copied += n;
     }
-    if (!out.setPermissions(mode))
-        return fail(out.errorString());
-    if (!out.commit())
+    // A source that changed while it was read is no whole copy either.
+    if (copied != in.size()) {
+        out.cancel();
+        return fail(QStringLiteral("%1 changed while it was copied").arg(source));
+    }
+    if (!out.setPermissions(mode) || !out.commit())
         return fail(out.errorString());
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include "ProcessTable.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <unistd.h>
@@ -27,6 +29,20 @@ QList<pid_t> waitForEnd(QList<pid_t> pids, int waitMs, const std::function<void(
         QThread::msleep(20);
     }
 }
+
+// True when the process runs programFile (whose identity is file, when it exists): the same
+// file, or, when the file it runs was replaced or removed since it started, or cannot be
+// looked at, the same path.
+bool processRunsFile(const ProcessEntry& process, const QString& programFile, const std::optional<FileIdentity>& file) {
+    if (process.executableFile && file) {
+        if (*process.executableFile == *file)
+            return true;
+        if (!process.executableDeleted)
+            return false;
+    }
+    // The file it runs is no longer at its path (or cannot be looked at): only the path tells.
+    return process.executable == programFile;
+}
 } // namespace
 
 bool processNameMatches(const QString& executable, const QString& name) {
@@ -35,11 +51,20 @@ bool processNameMatches(const QString& executable, const QString& name) {
     return asciiUpper(fileName) == wanted || asciiUpper(executable) == wanted;
 }
 
-QList<pid_t> EndProcess(const QString& name, int waitMs, const std::function<void()>& idle) {
+QList<pid_t> EndProcess(const QString& name, const QString& programFile, int waitMs,
+                        const std::function<void()>& idle) {
+    // The kernel shows a process's executable with every link resolved; so must the path it
+    // is compared with, also when the file itself is gone.
+    const QFileInfo info(programFile);
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    const QString path = folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+    const std::optional<FileIdentity> file = fileIdentity(path);
+    const uid_t user = currentUser();
     QList<pid_t> asked;
     const pid_t self = ::getpid();
     for (const ProcessEntry& p : runningProcesses())
-        if (p.pid != self && processNameMatches(p.executable, name) && terminateProcess(p.pid))
+        if (p.pid != self && processNameMatches(p.executable, name) && p.user == user &&
+            processRunsFile(p, path, file) && terminateProcess(p.pid))
             asked.append(p.pid);
     QList<pid_t> left = waitForEnd(asked, waitMs, idle);
     if (left.isEmpty())

@@ -9,7 +9,10 @@
 // text, equals name after upper-casing the ASCII letters.
 bool processNameMatches(const QString& executable, const QString& name);
 
-// Ends every process (but this one) whose executable matches name: asks each to end, waits up
-// to waitMs for them all, then kills those still running and waits once more as long. idle
-// runs while waiting. Returns the processes still alive at the end (none, normally).
-QList<pid_t> EndProcess(const QString& name, int waitMs = 5000, const std::function<void()>& idle = {});
+// Ends the copies of the program at programFile that this user runs: every process (but this
+// one) whose executable matches name and runs that very file. Another user's copy, or a copy
+// in another folder, keeps running. Asks each to end, waits up to waitMs for them all, then
+// kills those still running and waits once more as long. idle runs while waiting. Returns the
+// processes still alive at the end (none, normally).
+QList<pid_t> EndProcess(const QString& name, const QString& programFile, int waitMs = 5000,
+                        const std::function<void()>& idle = {});

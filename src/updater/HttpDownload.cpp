@@ -1,6 +1,5 @@
 #include "HttpDownload.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
@@ -55,15 +54,23 @@ bool headerValue(const QByteArray& line, const char* name, QByteArray& value) {
     return true;
 }
 
+// No file comes near this size, and the sum of any two such numbers still fits in qint64, so
+// nothing computed from header values can overflow.
+constexpr qint64 kMaxLength = qint64(1) << 60;
+
 bool toLength(const QByteArray& text, qint64& out) {
     if (text.isEmpty())
         return false;
-    for (const char c : text)
+    qint64 value = 0;
+    for (const char c : text) {
         if (c < '0' || c > '9')
             return false;
-    bool ok = false;
-    out = text.toLongLong(&ok);
-    return ok;
+        value = value * 10 + (c - '0');
+        if (value > kMaxLength)
+            return false;
+    }
+    out = value;
+    return true;
 }
 
 // "bytes first-last/total", total may be "*".
@@ -172,11 +179,16 @@ QString progressText(qint64 received, qint64 remaining) {
     return formatCount(received) + QStringLiteral(" bytes / ") + formatCount(remaining) + QStringLiteral(" bytes ");
 }
 
-SocketLine ReadSocketLine(TcpConnection& connection, int timeoutMs, const QByteArray& terminator, qsizetype maxBytes) {
+SocketLine ReadSocketLine(TcpConnection& connection, int timeoutMs, const QByteArray& terminator, qsizetype maxBytes,
+                          QDeadlineTimer deadline) {
     SocketLine line;
     QByteArray collected;
     for (;;) {
-        if (connection.waitReadable(timeoutMs) != TcpConnection::Wait::Ready)
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            break;
+        const int wait = left < 0 ? timeoutMs : int(std::min<qint64>(left, timeoutMs));
+        if (connection.waitReadable(wait) != TcpConnection::Wait::Ready)
             break;
         char byte = 0;
         const qint64 n = connection.receiveNow(&byte, 1);
@@ -191,8 +203,10 @@ SocketLine ReadSocketLine(TcpConnection& connection, int timeoutMs, const QByteA
             line.text = collected;
             return line;
         }
-        if (collected.size() >= maxBytes)
+        if (collected.size() >= maxBytes) {
+            line.tooLong = true;
             break;
+        }
     }
     return line;
 }
@@ -201,21 +215,19 @@ HttpDownloader::Header HttpDownloader::readHeader(int& status, QList<QByteArray>
     status = 0;
     lines.clear();
     qsizetype total = 0;
-    QElapsedTimer clock;
-    clock.start();
-    // A server that trickles bytes could keep each wait short and the header endless.
-    const qint64 limitMs = 2 * qint64(headerTimeoutMs);
+    // One budget for the whole header: a server that trickles bytes keeps every single wait
+    // short and would otherwise hold the pass open for days.
+    const QDeadlineTimer deadline(headerLimitMs);
     while (!StopRequested) {
-        const qint64 left = limitMs - clock.elapsed();
-        if (left <= 0) {
-            lastError = QStringLiteral("The answer's header did not end in time");
-            return Header::Failed;
-        }
-        const SocketLine line = ReadSocketLine(DownloadSocket, int(std::min<qint64>(left, headerTimeoutMs)), "\r\n",
-                                               maxHeaderBytes - total);
+        const SocketLine line =
+            ReadSocketLine(DownloadSocket, headerTimeoutMs, "\r\n", maxHeaderBytes - total, deadline);
         if (line.text.isEmpty()) {
-            lastError = line.closed ? QStringLiteral("The server closed the connection")
-                                    : QStringLiteral("The answer's header is incomplete");
+            if (StopRequested)
+                break;
+            lastError = line.closed             ? QStringLiteral("The server closed the connection")
+                        : line.tooLong          ? QStringLiteral("The answer's header is too long")
+                        : deadline.hasExpired() ? QStringLiteral("The answer's header did not end in time")
+                                                : QStringLiteral("The answer's header is incomplete");
             return Header::Failed;
         }
         total += line.text.size();
@@ -339,7 +351,10 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
             return finish(true);
         if (status != 206 || !RangeAnswered)
             return finish(false, QStringLiteral("The server did not answer the range (status %1)").arg(status));
-        if (!rangeValid || first != ResumeOffset || (rangeTotal >= 0 && rangeTotal != totalLength) || last < first ||
+        // Only exactly the rest of the file that HEAD announced is taken: a range that ends
+        // elsewhere would install a cut or padded file as complete.
+        if (!rangeValid || first != ResumeOffset || last != totalLength - 1 || last < first ||
+            (rangeTotal >= 0 && rangeTotal != totalLength) ||
             (remainingLength >= 0 && remainingLength != last - first + 1))
             return finish(false, QStringLiteral("The server's range does not fit the request"));
         if (remainingLength < 0)

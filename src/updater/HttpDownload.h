@@ -3,6 +3,7 @@
 #include "TcpConnection.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
 #include <functional>
@@ -28,14 +29,16 @@ QString formatCount(qint64 value);
 QString progressText(qint64 received, qint64 remaining);
 
 struct SocketLine {
-    QByteArray text;     // ends with the terminator; empty when no whole line came
-    bool closed = false; // the peer has closed the connection
+    QByteArray text;      // ends with the terminator; empty when no whole line came
+    bool closed = false;  // the peer has closed the connection
+    bool tooLong = false; // maxBytes came without the terminator
 };
 
-// Reads one line byte by byte. The time-out applies to each byte. A line longer than
-// maxBytes comes back empty, as does one cut short by the time-out or a close.
+// Reads one line byte by byte. The time-out applies to each byte; the deadline, when one is
+// given, to the whole line. A line longer than maxBytes comes back empty, as does one cut
+// short by a time-out, the deadline or a close.
 SocketLine ReadSocketLine(TcpConnection& connection, int timeoutMs, const QByteArray& terminator,
-                          qsizetype maxBytes = 8192);
+                          qsizetype maxBytes = 8192, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The updater's own HTTP/1.1 client: HEAD for the full length, then a ranged GET that
 // continues the destination file from its size. Everything received is kept in the file.
@@ -59,8 +62,10 @@ public:
     std::function<void()> idle;
 
     int connectTimeoutMs = 60000;
-    // Each header byte and each body block must arrive within this time.
+    // Each header byte and each body block must arrive within its time-out; the whole header
+    // of one answer within headerLimitMs and maxHeaderBytes, however the server paces it.
     int headerTimeoutMs = 60000;
+    int headerLimitMs = 60000;
     int bodyTimeoutMs = 60000;
     qsizetype maxHeaderBytes = 64 * 1024;
 

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "PinletError.h"
 #include "ProgramFolder.h"
+#include "SafeWrite.h"
 #include "StartProgram.h"
 #include "StatusImages.h"
 #include "UpdateLogic.h"
@@ -24,7 +25,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -359,14 +359,9 @@ bool TForm_Update::DownloadUpdateList() {
                 {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}});
     if (m_ended)
         return false;
-    if (answer.ok) {
-        QSaveFile file(updateFolder() + QStringLiteral("update.ini"));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(answer.body);
-            file.write("\n");
-            ok = file.commit();
-        }
-    }
+    // A list cut short by a full disk must not replace the last one.
+    if (answer.ok)
+        ok = saveFileAtomic(updateFolder() + QStringLiteral("update.ini"), answer.body + '\n');
     if (!ok) {
         Dialogs::instance().messageBox(this, QStringLiteral("Updating Error! Please try again."),
                                        QStringLiteral("Error"), Dialogs::Icon::Error, Dialogs::Buttons::Ok);
@@ -392,8 +387,10 @@ void TForm_Update::finishStep() {
         // The main program holds its files while it runs; it is stopped only when something
         // is to be put in place.
         const bool stopMain = UpdateFound && !toCopy.isEmpty();
+        // Only this folder's copy: another user's, or a copy installed elsewhere, is not being updated.
         if (stopMain)
-            EndProcess(mainProgramName, endProcessWaitMs, [] { QCoreApplication::processEvents(); });
+            EndProcess(mainProgramName, ProgramFolder + mainProgramName, endProcessWaitMs,
+                       [] { QCoreApplication::processEvents(); });
         Button2->setEnabled(false);
         for (const QString& name : toCopy) {
             const QString source = updateFolder() + name;

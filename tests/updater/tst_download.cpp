@@ -51,6 +51,8 @@ private slots:
     void nginxMissingFile();
     void faults_data();
     void faults();
+    void slowHeader_data();
+    void slowHeader();
     void stopBetweenBlocksKeepsPartAndResumes();
     void beyondTwoGigabytes();
     void unreachableServer();
@@ -279,6 +281,38 @@ void TestDownload::faults_data() {
         << head10
         << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 60\r\nContent-Range: bytes 4-9/10\r\n\r\n456789")
         << QByteArray("0123") << false << QByteArray("0123");
+    // A range is taken only when it is exactly the rest of the file that HEAD announced.
+    QTest::newRow("range longer than the file, total unknown")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 10\r\nContent-Range: bytes 0-9/*\r\n\r\n" + whole << QByteArray()
+        << false << QByteArray();
+    QTest::newRow("range past the end, total agrees")
+        << head10
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 8\r\nContent-Range: bytes 4-11/10\r\n\r\n456789AB")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("range ends before the end")
+        << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 4\r\nContent-Range: bytes 4-7/10\r\n\r\n4567")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("range ends before the end, total unknown")
+        << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 4\r\nContent-Range: bytes 4-7/*\r\n\r\n4567")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("the whole rest, total unknown")
+        << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 6\r\nContent-Range: bytes 4-9/*\r\n\r\n456789")
+        << QByteArray("0123") << true << whole;
+    // Numbers at the edge of 64 bits: nothing may overflow on the way to refusing them.
+    QTest::newRow("range end at the top of 64 bits")
+        << head10 << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9223372036854775807/10\r\n\r\n" + whole
+        << QByteArray() << false << QByteArray();
+    QTest::newRow("HEAD length at the top of 64 bits")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\n")
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 9223372036854775807\r\n"
+           "Content-Range: bytes 0-9223372036854775806/9223372036854775807\r\n\r\n" +
+               whole
+        << QByteArray() << false << QByteArray();
+    QTest::newRow("GET length beyond 64 bits")
+        << head10
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 18446744073709551626\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole
+        << QByteArray() << false << QByteArray();
     QTest::newRow("early close keeps the part")
         << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 6\r\nContent-Range: bytes 4-9/10\r\n\r\n45")
         << QByteArray("0123") << false << QByteArray("012345");
@@ -360,6 +394,70 @@ void TestDownload::faults() {
     QCOMPARE(readAll(dest()), after);
     if (!ok)
         QVERIFY(!d.lastError.isEmpty());
+}
+
+// A server that sends the header of one answer (HEAD or GET) in pieces: prefix at once, then
+// unit after unit, gapMs apart, for far longer than the header may take. The client must hang
+// up on its own, whatever the pace.
+void TestDownload::slowHeader_data() {
+    QTest::addColumn<bool>("onHead");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("status line dripped") << true << QByteArray("HTTP/1.1 200 OK") << QByteArray("K") << 100;
+    QTest::newRow("header line dripped") << true << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Slow: ")
+                                         << QByteArray("a") << 100;
+    QTest::newRow("whole lines dripped") << true << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X: 1\r\n") << 100;
+    QTest::newRow("GET header dripped after a good HEAD")
+        << false << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\nX-Slow: ") << QByteArray("a")
+        << 100;
+    QTest::newRow("one line without end, sent fast")
+        << true << QByteArray("HTTP/1.1 200 OK\r\nX-Long: ") << QByteArray(1024, 'a') << 0;
+}
+
+void TestDownload::slowHeader() {
+    QFETCH(bool, onHead);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, unit);
+    QFETCH(int, gapMs);
+    std::atomic<bool> hungUp{false}, done{false};
+    ScriptedServer* self = nullptr;
+    ScriptedServer server([&](int fd, const QByteArray& request, int) {
+        if (request.startsWith("HEAD") != onHead) {
+            ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+            return;
+        }
+        const auto finished = qScopeGuard([&] { done = true; });
+        ScriptedServer::send(fd, prefix);
+        // Far beyond the client's limits: 20 s of dripping, or 100 MB sent fast.
+        const int units = gapMs > 0 ? 20000 / gapMs / int(unit.size()) + 1 : 100000;
+        for (int i = 0; i < units && !self->stopping(); ++i) {
+            for (qsizetype at = 0; at<unit.size(); at += gapMs> 0 ? 1 : unit.size()) {
+                const qsizetype n = gapMs > 0 ? 1 : unit.size();
+                if (::send(fd, unit.constData() + at, size_t(n), MSG_NOSIGNAL) <= 0) {
+                    hungUp = true;
+                    return;
+                }
+                // The client sends nothing more: readable means it has closed.
+                pollfd p{fd, POLLIN, 0};
+                char c;
+                if (::poll(&p, 1, gapMs) > 0 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0) {
+                    hungUp = true;
+                    return;
+                }
+            }
+        }
+    });
+    self = &server;
+    writeAll(dest(), "0123");
+    HttpDownloader d;
+    d.headerTimeoutMs = 5000; // each byte comes well within this
+    d.headerLimitMs = 1000;
+    QVERIFY(!d.DownloadFile(server.url(QStringLiteral("f.bin")), dest()));
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QVERIFY2(hungUp, "the client waited until the server gave up");
+    QVERIFY(!d.lastError.isEmpty());
+    QCOMPARE(readAll(dest()), QByteArray("0123"));
 }
 
 void TestDownload::stopBetweenBlocksKeepsPartAndResumes() {

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The whole update on a real display: nginx serves the list and the files, a running main
-// program is stopped, the files are put in place with their modes, and the program starts
-// again.
+// The whole update on a real display: nginx serves the list and the files, the running main
+// program of this folder is stopped (a copy in another folder is not), the files are put in
+// place with their modes, and the program starts again.
 class TestProgram : public QObject {
     Q_OBJECT
 private slots:
@@ -64,6 +64,18 @@ void TestProgram::wholePass() {
     QProcess running;
     running.start(installed, {QStringLiteral("600")});
     QVERIFY(running.waitForStarted(10000));
+    // A copy of the same program in another folder is not the one being updated.
+    QTemporaryDir elsewhere;
+    const QString otherCopy = elsewhere.filePath(name);
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), otherCopy));
+    QVERIFY(::chmod(QFile::encodeName(otherCopy).constData(), 0755) == 0);
+    QProcess other;
+    other.start(otherCopy, {QStringLiteral("600")});
+    QVERIFY(other.waitForStarted(10000));
+    const auto endOther = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
 
     TForm_Update& form = fx.create(name);
     form.startExe = TForm_Update().startExe; // the real start
@@ -76,6 +88,7 @@ void TestProgram::wholePass() {
     QCOMPARE(form.imageIndex(1), 1);
     QCOMPARE(form.imageIndex(2), 3);
     QVERIFY2(running.state() == QProcess::NotRunning || running.waitForFinished(15000), "the main program still runs");
+    QVERIFY2(!other.waitForFinished(0) && other.state() == QProcess::Running, "the copy in another folder was stopped");
     QCOMPARE(readAll(installed), newMain);
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(installed).constData(), &st), 0);

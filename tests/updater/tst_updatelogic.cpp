@@ -1,6 +1,7 @@
 #include "EndProcess.h"
 #include "LocaleDate.h"
 #include "PinletError.h"
+#include "ProcessTable.h"
 #include "UpdateLogic.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ private slots:
     void nameMatching_data();
     void nameMatching();
     void endProcessStopsOnlyMatches();
+    void endProcessStopsOnlyThisCopy_data();
+    void endProcessStopsOnlyThisCopy();
     void endProcessKillsWhatIgnoresTerm();
 };
 
@@ -167,14 +171,25 @@ void TestUpdateLogic::nameMatching() {
 }
 
 namespace {
-// A copy of sleep under the given name, started with the given shell prefix.
-std::unique_ptr<QProcess> startHelper(const QString& path, const QString& prefix = QString()) {
+// A copy of sleep under the given name, started with the given shell prefix, as the given
+// user (the test's own when -1).
+std::unique_ptr<QProcess> startHelper(const QString& path, const QString& prefix = QString(), int user = -1) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!QFile::exists(path))
         QFile::copy(QStringLiteral("/bin/sleep"), path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     auto p = std::make_unique<QProcess>();
-    p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), prefix + QStringLiteral("exec \"$0\" 600"), path});
+    QStringList args{QStringLiteral("-c"), prefix + QStringLiteral("exec \"$0\" 600"), path};
+    if (user >= 0) {
+        args.prepend(QStringLiteral("/bin/sh"));
+        args = QStringList{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                           QStringLiteral("--clear-groups")} +
+               args;
+        p->start(QStringLiteral("setpriv"), args);
+    } else {
+        p->start(QStringLiteral("/bin/sh"), args);
+    }
     p->waitForStarted(10000);
     // Wait until the shell has become the helper.
     for (int i = 0; i < 200; ++i) {
@@ -184,32 +199,106 @@ std::unique_ptr<QProcess> startHelper(const QString& path, const QString& prefix
     }
     return p;
 }
-// A name no other program on this machine carries, so that the test ends only its helpers.
+// A name no other program on this machine carries, so that even a wrong match ends only the
+// test's helpers.
 QString uniqueName() {
     return QStringLiteral("PinletT%1").arg(::getpid());
+}
+bool hardLink(const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 } // namespace
 
 void TestUpdateLogic::endProcessStopsOnlyMatches() {
     QTemporaryDir dir;
     const QString name = uniqueName();
-    auto a = startHelper(dir.filePath(name));
-    auto b = startHelper(dir.filePath(QStringLiteral("copy/") + name));
+    const QString program = dir.filePath(name);
+    QFile::copy(QStringLiteral("/bin/sleep"), program);
+    // Links to the very program file: only the names differ.
+    for (const QString& other : {name.toLower(), QStringLiteral("My") + name, name + QStringLiteral(".bak")})
+        QVERIFY(hardLink(program, dir.filePath(other)));
+    auto a = startHelper(program);
     auto c = startHelper(dir.filePath(name.toLower()));
     auto longer = startHelper(dir.filePath(QStringLiteral("My") + name));
     auto suffixed = startHelper(dir.filePath(name + QStringLiteral(".bak")));
-    QVERIFY(EndProcess(name, 10000).isEmpty());
-    for (QProcess* p : {a.get(), b.get(), c.get()})
+    QVERIFY(EndProcess(name, program, 10000).isEmpty());
+    for (QProcess* p : {a.get(), c.get()})
         QVERIFY2(p->waitForFinished(10000), "a matching helper still runs");
     for (QProcess* p : {longer.get(), suffixed.get()})
         QCOMPARE(p->state(), QProcess::Running);
     // Nothing left to match: nothing happens.
-    QVERIFY(EndProcess(name, 1000).isEmpty());
+    QVERIFY(EndProcess(name, program, 1000).isEmpty());
     QCOMPARE(longer->state(), QProcess::Running);
     longer->kill();
     suffixed->kill();
     longer->waitForFinished();
     suffixed->waitForFinished();
+}
+
+// Two program folders, each with its copy of the program; one copy runs. The updater of the
+// first folder stops that copy only when it is the first folder's own, run by the same user.
+void TestUpdateLogic::endProcessStopsOnlyThisCopy_data() {
+    QTest::addColumn<bool>("ownFolder");    // the running copy is the first folder's
+    QTest::addColumn<QString>("change");    // what happens to the running copy's file: "", "replace", "remove"
+    QTest::addColumn<bool>("linkedFolder"); // the updater reaches its folder through a symbolic link
+    QTest::addColumn<bool>("otherUser");    // the copy runs as another user
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("this folder's copy") << true << "" << false << false << true;
+    QTest::newRow("copy in another folder") << false << "" << false << false << false;
+    QTest::newRow("this folder's copy, replaced while it runs") << true << "replace" << false << false << true;
+    QTest::newRow("this folder's copy, removed while it runs") << true << "remove" << false << false << true;
+    QTest::newRow("another folder's copy, replaced while it runs") << false << "replace" << false << false << false;
+    QTest::newRow("this folder's copy, folder reached through a link") << true << "" << true << false << true;
+    QTest::newRow("this folder's copy replaced, folder reached through a link")
+        << true << "replace" << true << false << true;
+    QTest::newRow("another folder's copy, folder reached through a link") << false << "" << true << false << false;
+    QTest::newRow("this folder's copy run by another user") << true << "" << false << true << false;
+}
+
+void TestUpdateLogic::endProcessStopsOnlyThisCopy() {
+    QFETCH(bool, ownFolder);
+    QFETCH(QString, change);
+    QFETCH(bool, linkedFolder);
+    QFETCH(bool, otherUser);
+    QFETCH(bool, stopped);
+    const int nobody = 65534;
+    if (otherUser && (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()))
+        QSKIP("starting a program as another user needs root and setpriv");
+    QTemporaryDir root;
+    // Another user must reach the program files.
+    QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ExeOther | QFile::ReadOther);
+    const QString name = uniqueName();
+    const QString first = root.filePath(QStringLiteral("first/")), second = root.filePath(QStringLiteral("second/"));
+    for (const QString& folder : {first, second}) {
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), folder + name));
+    }
+    const QString running = (ownFolder ? first : second) + name;
+    auto helper = startHelper(running, QString(), otherUser ? nobody : -1);
+    const auto end = qScopeGuard([&] {
+        helper->kill();
+        helper->waitForFinished();
+    });
+    QVERIFY(processAlive(pid_t(helper->processId())));
+    if (change == u"replace") {
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), running + QStringLiteral(".new")));
+        // As an update does it: the new file is renamed over the old one.
+        QVERIFY(::rename(QFile::encodeName(running + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(running).constData()) == 0);
+        QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(helper->processId()))
+                    .symLinkTarget()
+                    .endsWith(QLatin1String(" (deleted)")));
+    } else if (change == u"remove") {
+        QVERIFY(QFile::remove(running));
+    }
+    QString folder = first;
+    if (linkedFolder) {
+        QVERIFY(QFile::link(first, root.filePath(QStringLiteral("link"))));
+        folder = root.filePath(QStringLiteral("link/"));
+    }
+    QVERIFY(EndProcess(name, folder + name, 10000).isEmpty());
+    // EndProcess waits for what it asked to end: a copy still alive was left alone.
+    QCOMPARE(!processAlive(pid_t(helper->processId())), stopped);
 }
 
 void TestUpdateLogic::endProcessKillsWhatIgnoresTerm() {
@@ -219,7 +308,7 @@ void TestUpdateLogic::endProcessKillsWhatIgnoresTerm() {
     auto stubborn = startHelper(dir.filePath(name), QStringLiteral("trap '' TERM; "));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(EndProcess(name, 500).isEmpty());
+    QVERIFY(EndProcess(name, dir.filePath(name), 500).isEmpty());
     QVERIFY(stubborn->waitForFinished(10000));
     QCOMPARE(stubborn->exitStatus(), QProcess::CrashExit);
     QVERIFY(clock.elapsed() < 10000);

@@ -11,8 +11,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +32,42 @@ int modeOf(const QString& path) {
 QString mainName() {
     return QStringLiteral("PinletW%1").arg(::getpid());
 }
+
+// A small tmpfs over a folder for one test, so that the disk can be filled up. The test runs
+// in a mount namespace of its own where the system allows it; the mount goes away with it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder) {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            "size=1m,mode=0755") == 0;
+        if (!m_mounted)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+    qint64 freeBytes() const {
+        struct statvfs st {};
+        ::statvfs(QFile::encodeName(m_folder).constData(), &st);
+        return qint64(st.f_bavail) * qint64(st.f_frsize);
+    }
+    // Fills the disk until exactly bytes are free.
+    bool leaveFree(qint64 bytes) const {
+        QFile filler(m_folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        const qint64 more = freeBytes() - bytes;
+        return more >= 0 && filler.write(QByteArray(more, 'f')) == more && filler.flush() && freeBytes() == bytes;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_error;
+};
 } // namespace
 
 class TestWizard : public QObject {
@@ -47,6 +87,8 @@ private slots:
     void mixedPass();
     void pathEscapingNames();
     void failedCopyKeepsDownload();
+    void fullDisk_data();
+    void fullDisk();
     void stopDuringLastFileWaits();
     void stopDuringEarlierFileStillFinishes();
     void closeDuringPass_data();
@@ -402,6 +444,66 @@ void TestWizard::failedCopyKeepsDownload() {
     QCOMPARE(fx.dialogs.boxes.first().icon, Dialogs::Icon::Warning);
     QVERIFY(fx.dialogs.boxes.first().text.contains(QStringLiteral("data.bin")));
     QVERIFY(!fx.dialogs.boxes.first().text.contains(QStringLiteral("ok.bin")));
+}
+
+// The program folder on a disk that fills up while the updater writes. The old file stays
+// whole and the failure is reported: a program file whose copy does not fit keeps its old
+// version and its download, and counts as failed; an update list that does not fit leaves the
+// last list as it was. freePages: what is left free just before the pass starts.
+void TestWizard::fullDisk_data() {
+    QTest::addColumn<bool>("copyFails"); // else the list's save fails
+    QTest::addColumn<int>("freePages");
+    // The list's save takes one page. The copy of 70,000 bytes writes 16 pages, then the last
+    // 4,464 bytes, of which only 4,096 fit.
+    QTest::newRow("program file copy") << true << 1 + 17;
+    // The list is 20,000 bytes; two pages are free.
+    QTest::newRow("update list save") << false << 2;
+}
+
+void TestWizard::fullDisk() {
+    NEED_NGINX();
+    QFETCH(bool, copyFails);
+    QFETCH(int, freePages);
+    const QByteArray program = pattern(70000, 5);
+    QByteArray list = "[big.bin]\ndatetime=" + kNew.toUtf8() + "\n";
+    if (!copyFails)
+        while (list.size() < 20000)
+            list += "; a comment line that makes the list long enough to fill the disk\n";
+    publish(list, {{QStringLiteral("big.bin"), program}});
+    const QByteArray oldList = "[old.bin]\ndatetime=" + kOld.toUtf8() + "\n";
+
+    WizardFixture fx;
+    SmallDisk disk(fx.folder);
+    if (!disk.mounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small disk over the program folder (%1); "
+                                        "run as root")
+                             .arg(disk.error())));
+    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), {{QStringLiteral("Main"), listUrl()}});
+    install(fx, QStringLiteral("big.bin"), "old program", QDateTime::currentDateTime().addDays(-3));
+    // Downloaded in full already: the pass writes nothing more into the update folder.
+    writeAll(fx.folder + QStringLiteral("update/big.bin"), program);
+    if (!copyFails)
+        writeAll(fx.folder + QStringLiteral("update/update.ini"), oldList);
+    const int page = 4096;
+    QVERIFY(disk.leaveFree(qint64(freePages) * page));
+
+    fx.create(mainName());
+    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QCOMPARE(readAll(fx.folder + QStringLiteral("big.bin")), QByteArray("old program"));
+    QCOMPARE(readAll(fx.folder + QStringLiteral("update/big.bin")), program);
+    if (copyFails) {
+        QCOMPARE(fx.dialogs.boxes.size(), 1);
+        QCOMPARE(fx.dialogs.boxes.first().icon, Dialogs::Icon::Warning);
+        QVERIFY(fx.dialogs.boxes.first().text.contains(QStringLiteral("big.bin")));
+    } else {
+        QCOMPARE(fx.boxTexts(), QStringList{"Updating Error! Please try again."});
+        QCOMPARE(readAll(fx.folder + QStringLiteral("update/update.ini")), oldList);
+    }
+    // Nothing half-written is left behind to take up the space.
+    QStringList left = QDir(fx.folder).entryList(QDir::Files);
+    left += QDir(fx.folder + QStringLiteral("update")).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"Update.ini", "big.bin", "big.bin", "filler", "update.ini"}));
 }
 
 void TestWizard::stopDuringLastFileWaits() {
