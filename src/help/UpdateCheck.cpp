@@ -1,9 +1,9 @@
 #include "UpdateCheck.h"
 
-#include "AtomicWrite.h"
 #include "ProductInfo.h"
 #include "ProductSite.h"
 #include "ProgramFolder.h"
+#include "SafeWrite.h"
 #include "Shell.h"
 
 #include <QDir>
@@ -88,7 +88,7 @@ void CheckForUpdate::done() {
         const QByteArray body = reply->read(kMaxBytes + 1);
         QDir().mkpath(QFileInfo(versionCopyPath()).path());
         if (body.size() <= kMaxBytes) {
-            if (writeFileAtomically(versionCopyPath(), body + '\n')) {
+            if (saveFileAtomic(versionCopyPath(), body + '\n')) {
                 // The check judges the copy it keeps, as the updater would see it.
                 QFile saved(versionCopyPath());
                 if (saved.open(QIODevice::ReadOnly))

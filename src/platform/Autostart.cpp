@@ -1,6 +1,6 @@
 #include "Autostart.h"
 
-#include "AtomicWrite.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +69,7 @@ bool enable(const QString& program, const QString& argument) {
         return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet\nExec=") + quotedForExec(program) +
                          u' ' + argument + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
-    return writeFileAtomically(path, text.toUtf8());
+    return saveFileAtomic(path, text.toUtf8());
 }
 
 void disable() { QFile::remove(entryPath()); }

@@ -1,8 +1,8 @@
 #include "IniFile.h"
 
-#include "AtomicWrite.h"
 #include "FileText.h"
 #include "PinletError.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,7 +139,7 @@ void IniDocument::save(const QString& path) const {
         out += kBom;
     for (const QByteArray& line : m_lines)
         out += line + newline();
-    if (!writeFileAtomically(path, out))
+    if (!saveFileAtomic(path, out))
         throw refused;
 }
 
