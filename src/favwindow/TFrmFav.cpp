@@ -454,7 +454,9 @@ void TFrmFav::Youtube1Click() {
     const auto* b = qobject_cast<FavButton*>(m_popupComponent.data());
     if (!b)
         return;
-    appState().VideoUrl = LinkFromHint(b->hint());
+    // The link the button keeps, which also decided that the item shows: read back from the
+    // hint, a name containing "Path:" would send part of the name.
+    appState().VideoUrl = b->link();
     if (favWindowHooks().openVideoPage)
         favWindowHooks().openVideoPage(appState().VideoUrl);
 }
