@@ -776,7 +776,9 @@ void TFrmFav::BitBtn1Click() {
 
 void TFrmFav::mouseDoubleClickEvent(QMouseEvent* event) {
     QMainWindow::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // Double-clicks that the bars and the page control leave unhandled come up to here too;
+    // only one on the window's own surface asks for a category.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
         FormDblClick();
 }
 

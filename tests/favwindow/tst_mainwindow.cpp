@@ -42,6 +42,8 @@ private slots:
     void deleteRenumbers();
     void deleteCancelAndMismatch();
     void rightPressSelectsTab();
+    void doubleClickOutsideTheWindowsSurface_data();
+    void doubleClickOutsideTheWindowsSurface();
 
     void closeSavesThreeKeysAndHides();
     void exitSavesFiveKeys();
@@ -392,6 +394,35 @@ void TestMainWindow::rightPressSelectsTab() {
     QTest::mouseRelease(bar, Qt::RightButton, {}, bar->tabRect(2).center());
     QTest::mousePress(bar, Qt::RightButton, {}, QPoint(bar->width() - 2, 2));
     QCOMPARE(w.pageControl()->currentIndex(), 2);
+}
+
+void TestMainWindow::doubleClickOutsideTheWindowsSurface_data() {
+    QTest::addColumn<QByteArray>("categories");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("tool bar") << QByteArray("A=1\n") << "ToolBar1" << QStringList();
+    QTest::newRow("status bar") << QByteArray("A=1\n") << "StatusBar1" << QStringList();
+    QTest::newRow("page control without pages") << QByteArray() << "PageControl1" << QStringList();
+    // With a page, the page control's own double-click renames the active category.
+    QTest::newRow("page control with a page") << QByteArray("A=1\n") << "PageControl1" << QStringList{"Edit"};
+}
+
+void TestMainWindow::doubleClickOutsideTheWindowsSurface() {
+    QFETCH(QByteArray, categories);
+    QFETCH(QString, target);
+    QFETCH(QStringList, asked);
+    TestFolder t;
+    FakeDialogs dialogs;
+    t.write("Config.INI", "[Categories]\n" + categories);
+    TFrmFav w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* widget = w.findChild<QWidget*>(target);
+    QVERIFY(widget);
+    // Near the right end of the control: clear of its buttons, its tabs and the size grip.
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 30, 3));
+    QCOMPARE(dialogs.inputCaptions, asked);
+    QCOMPARE(w.pageControl()->count(), categories.isEmpty() ? 0 : 1);
 }
 
 void TestMainWindow::closeSavesThreeKeysAndHides() {
