@@ -49,6 +49,8 @@ private slots:
     void exitSavesFiveKeys();
     void sessionEndSavesNothing();
     void topMostToggles();
+    void helpMenuOnAnyMouseButton_data();
+    void helpMenuOnAnyMouseButton();
     void trayMenu();
 };
 
@@ -479,6 +481,44 @@ void TestMainWindow::topMostToggles() {
     b->click();
     QCOMPARE(b->text(), QString("TopMost"));
     QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
+void TestMainWindow::helpMenuOnAnyMouseButton_data() {
+    QTest::addColumn<int>("button"); // Qt::NoButton: the keyboard's space bar
+    QTest::addColumn<bool>("overButton");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("left") << int(Qt::LeftButton) << true << true;
+    QTest::newRow("right") << int(Qt::RightButton) << true << true;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << true << true;
+    QTest::newRow("released off the button") << int(Qt::LeftButton) << false << false;
+    QTest::newRow("space bar") << int(Qt::NoButton) << true << true;
+}
+
+void TestMainWindow::helpMenuOnAnyMouseButton() {
+    QFETCH(int, button);
+    QFETCH(bool, overButton);
+    QFETCH(bool, shown);
+    TestFolder t;
+    QList<QPoint> popups;
+    favWindowHooks().popupHelp = [&](TFrmFav*, QPoint at) { popups.append(at); };
+    TFrmFav w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* help = w.findChild<QToolButton*>("SBtnAbout");
+    QCOMPARE(help->text(), QString("Help"));
+    const auto b = Qt::MouseButton(button);
+    if (b == Qt::NoButton) {
+        help->setFocus();
+        QTest::keyClick(help, Qt::Key_Space);
+    } else {
+        const QPoint in(help->width() / 2, help->height() / 3);
+        QTest::mousePress(help, b, {}, in);
+        QTest::mouseRelease(help, b, {}, overButton ? in : QPoint(help->width() + 20, in.y()));
+    }
+    // Once, with its top-left corner at the button's lower-left corner.
+    const QList<QPoint> expected{help->mapToGlobal(QPoint(0, help->height()))};
+    QCOMPARE(popups, shown ? expected : QList<QPoint>());
+    QVERIFY(!help->isDown());
 }
 
 void TestMainWindow::trayMenu() {
