@@ -11,11 +11,16 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 // The main window at work: opening favorites, categories, window state and exit.
@@ -52,6 +57,8 @@ private slots:
     void helpMenuOnAnyMouseButton_data();
     void helpMenuOnAnyMouseButton();
     void trayMenu();
+    void markupShownAsText_data();
+    void markupShownAsText();
 };
 
 namespace {
@@ -104,6 +111,17 @@ QStringList pageNames(TFrmFav& w) {
 }
 
 int g_exitCode = -1;
+
+// The text a label shows, as a reader sees it.
+QString shownText(const QLabel* label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
 } // namespace
 
 void TestMainWindow::init() {
@@ -538,6 +556,73 @@ void TestMainWindow::trayMenu() {
     favWindowHooks().showDropZone = [&] { dropZoneShown = true; };
     w.findChild<QAction*>("ShowDropZone1")->trigger();
     QVERIFY(dropZoneShown);
+}
+
+void TestMainWindow::markupShownAsText_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("hint, italics") << "hint" << "<i>ab</i>";
+    QTest::newRow("hint, image") << "hint" << "<img src=\"big.png\">";
+    QTest::newRow("hint, entity") << "hint" << "Tom &amp; <b>Jerry</b>";
+    QTest::newRow("delete confirmation") << "box" << "<i>ab</i>";
+}
+
+void TestMainWindow::markupShownAsText() {
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    TestFolder t;
+    // A picture large enough to show in the size of anything that loaded it.
+    QImage picture(240, 240, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(t.path("big.png")));
+    const QString named = QString(name).replace("big.png", QUrl::fromLocalFile(t.path("big.png")).toString());
+    const QByteArray category = where == "box" ? named.toUtf8() : QByteArray("Work");
+    t.write("Config.INI", "[Categories]\n" + category + "=1\n");
+    t.write("Fav.Dat", recordBytes(1, category, named.toUtf8(), "https://example.org/", "note"));
+    TFrmFav w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QString shown;
+    int height = 0;
+    QString expected;
+    if (where == "hint") {
+        FavButton* b = w.favoriteButton(1);
+        QVERIFY(b);
+        const QPoint at(5, 5);
+        QHelpEvent tip(QEvent::ToolTip, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &tip);
+        QLabel* label = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "qtooltip_label" && top->isVisible())
+                    label = qobject_cast<QLabel*>(top);
+            return label != nullptr;
+        }));
+        shown = shownText(label);
+        height = label->sizeHint().height();
+        expected = "Name:" + named + "\nPath:https://example.org/\nCMT:note";
+        QToolTip::hideText();
+    } else {
+        // The real message box, answered with Cancel once it shows.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            shown = shownText(label);
+            height = label->sizeHint().height();
+            box->reject();
+        });
+        poll.start(10);
+        w.SBtnRemoveCateClick();
+        expected = "Delete Category [" + named + "] ?";
+        QCOMPARE(w.pageControl()->count(), 1); // cancelled
+    }
+    QCOMPARE(shown, expected);
+    QVERIFY2(height < 240, "the picture named in the text was loaded");
 }
 
 QTEST_MAIN(TestMainWindow)
