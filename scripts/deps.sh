@@ -6,7 +6,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config util-linux
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
     liblnk-dev libbfio-dev libx11-dev libxcb1-dev libatspi2.0-dev
-    xvfb xauth x11-utils xdotool trayer imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils xdotool trayer openbox imagemagick fonts-dejavu-core
     nginx-light curl desktop-file-utils dpkg-dev file
     dbus at-spi2-core chromium firefox-esr
 )

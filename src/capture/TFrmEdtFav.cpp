@@ -11,6 +11,7 @@
 #include "Store.h"
 #include "TFrmFav.h"
 #include "Utf8.h"
+#include "WindowButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -132,6 +133,7 @@ void TFrmEdtFav::FormCreate() {
 
 void TFrmEdtFav::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    OfferCloseBoxOnly(this);
     if (m_shown)
         return;
     m_shown = true;
