@@ -12,7 +12,7 @@ RUN=(
     xvfb trayer imagemagick
 )
 TEST=(
-    util-linux xauth x11-utils xdotool
+    util-linux xauth x11-utils xdotool openbox
     nginx-light curl desktop-file-utils dpkg-dev file
     chromium firefox-esr
 )

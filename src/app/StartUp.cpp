@@ -20,8 +20,8 @@ bool StartHiddenRequested(const QStringList& arguments) {
 }
 
 int runPinlet(QApplication& app, InstanceGuard& guard) {
+    // No display name: Qt would append it to every window's title, and the captions are exact.
     QApplication::setApplicationName(product::Name);
-    QApplication::setApplicationDisplayName(product::Name);
     QApplication::setDesktopFileName(QStringLiteral("pinlet"));
     QApplication::setQuitOnLastWindowClosed(false);
     setErrorReportCaption(product::Name);

@@ -111,9 +111,13 @@ QString ReadBrowserTitle() { return titleOf(FrontBrowserWindow()); }
 QString ReadBrowserAddress() { return addressOf(FrontBrowserWindow()); }
 
 EditorFields FieldsFromFrontBrowser() {
-    const auto window = FrontBrowserWindow();
-    const QString title = titleOf(window);
-    return FieldsFromBrowser(title, title.isEmpty() ? QString() : addressOf(window));
+    return FieldsFromBrowserWindow(FrontBrowserWindow(), addressOf);
+}
+
+EditorFields FieldsFromBrowserWindow(const std::optional<BrowserWindowInfo>& window,
+                                     const std::function<QString(const std::optional<BrowserWindowInfo>&)>& address) {
+    // A window without a title (a page still loading) still shows its address.
+    return FieldsFromBrowser(titleOf(window), window ? address(window) : QString());
 }
 
 EditorFields FieldsFromBrowser(const QString& title, const QString& address) {

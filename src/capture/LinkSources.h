@@ -1,7 +1,11 @@
 #pragma once
 
+#include "BrowserProbe.h"
+
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QMimeData;
 
@@ -39,6 +43,9 @@ EditorFields FieldsFromBrowser(const QString& title, const QString& address);
 // The fields from the front-most browser window: its title and address read from the same
 // window, found once.
 EditorFields FieldsFromFrontBrowser();
+// The fields from a browser window (none: all empty), its address read through address.
+EditorFields FieldsFromBrowserWindow(const std::optional<BrowserWindowInfo>& window,
+                                     const std::function<QString(const std::optional<BrowserWindowInfo>&)>& address);
 
 // One thing dropped: a local file or folder, or a web link with the title the drag carried.
 struct DroppedItem {

@@ -7,10 +7,11 @@
 #include "FavButton.h"
 #include "FavHint.h"
 #include "FavWindowHooks.h"
+#include "FileText.h"
 #include "LinkSources.h"
 #include "Store.h"
 #include "TFrmFav.h"
-#include "FileText.h"
+#include "WindowButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -79,6 +81,9 @@ void TFrmEdtFav::createControls() {
     // Typed text completes inline to the first category that begins with it, in any letter case.
     m_cmbCate->completer()->setCompletionMode(QCompleter::InlineCompletion);
     m_cmbCate->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    // Keys reach the box, which hands them to its line edit.
+    m_cmbCate->installEventFilter(this);
+    m_cmbCate->lineEdit()->installEventFilter(this);
     auto* lblCate = new QLabel(QStringLiteral("Category"), m_groupBox);
     lblCate->setObjectName(QStringLiteral("LblCate"));
     placeLabel(lblCate, m_cmbCate, 288);
@@ -128,6 +133,7 @@ void TFrmEdtFav::FormCreate() {
 
 void TFrmEdtFav::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    OfferCloseBoxOnly(this);
     if (m_shown)
         return;
     m_shown = true;
@@ -186,6 +192,20 @@ void TFrmEdtFav::FormShow() {
     // Shown over the main window that was just raised.
     raise();
     activateWindow();
+}
+
+bool TFrmEdtFav::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_cmbCate || watched == m_cmbCate->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QLineEdit* edit = m_cmbCate->lineEdit();
+        // Enter takes the completed name and presses the default button at once; left to the
+        // line edit, the first Enter would only end the completion.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && edit->hasSelectedText()) {
+            edit->deselect();
+            edit->end(false);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmEdtFav::EdtUrlChange() { m_btnDownload->setEnabled(CanDownloadVideo(m_edtUrl->text())); }

@@ -1,6 +1,7 @@
 #include "FavButton.h"
 
 #include <QMouseEvent>
+#include <QTextDocument>
 
 FavButton::FavButton(qint32 id, const QString& caption, const QString& hint, const QString& link, QWidget* parent)
     : QPushButton(parent), m_id(id) {
@@ -18,7 +19,7 @@ void FavButton::setFavorite(const QString& caption, const QString& hint, const Q
     setText(PlainButtonText(caption));
     QString tip = hint;
     tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setToolTip(tip);
+    setToolTip(PlainToolTip(tip));
     setAccessibleName(caption);
     setAccessibleDescription(tip);
 }
@@ -33,4 +34,14 @@ void FavButton::mouseMoveEvent(QMouseEvent* event) {
 QString PlainButtonText(const QString& text) {
     QString t = text;
     return t.replace(u'&', QStringLiteral("&&"));
+}
+
+QString PlainToolTip(const QString& text) {
+    // Qt shows a tip as rich text as soon as it looks like markup: a name such as "<b>x</b>"
+    // would show in bold, and an <img> in it would be loaded. Such a tip goes escaped.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QString html = text.toHtmlEscaped();
+    html.replace(u'\n', QStringLiteral("<br>"));
+    return QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>");
 }

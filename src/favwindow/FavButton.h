@@ -28,3 +28,5 @@ private:
 
 // Escapes "&" so that a caption shows as written instead of making a mnemonic.
 QString PlainButtonText(const QString& text);
+// A tool tip that shows text exactly as written, whatever markup it seems to hold.
+QString PlainToolTip(const QString& text);

@@ -20,13 +20,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
-#include <QMouseEvent>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
@@ -140,8 +139,11 @@ void TFrmFav::createControls() {
     connect(m_sbtnRemoveCate, &QToolButton::clicked, this, [this] { runGuarded([this] { SBtnRemoveCateClick(); }); });
     connect(m_bitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
     connect(m_sbtnSetup, &QToolButton::clicked, this, [this] { runGuarded([this] { SBtnSetupClick(); }); });
-    // The Help menu opens when the button is released, at the button's lower-left corner.
-    connect(m_sbtnAbout, &QToolButton::released, this, [this] { SBtnAboutMouseUp(m_sbtnAbout->mapFromGlobal(QCursor::pos())); });
+    // The Help menu opens when any mouse button is released over it (see eventFilter), and on
+    // a press by keyboard or assistive tools, at the button's lower-left corner.
+    m_sbtnAbout->installEventFilter(this);
+    connect(m_sbtnAbout, &QToolButton::clicked, this,
+            [this] { SBtnAboutMouseUp(QPoint(0, 0), m_sbtnAbout->mapToGlobal(QPoint(0, 0))); });
 
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
@@ -463,7 +465,9 @@ void TFrmFav::Youtube1Click() {
     const auto* b = qobject_cast<FavButton*>(m_popupComponent.data());
     if (!b)
         return;
-    appState().VideoUrl = LinkFromHint(b->hint());
+    // The link the button keeps, which also decided that the item shows: read back from the
+    // hint, a name containing "Path:" would send part of the name.
+    appState().VideoUrl = b->link();
     if (favWindowHooks().openVideoPage)
         favWindowHooks().openVideoPage(appState().VideoUrl);
 }
@@ -681,6 +685,16 @@ void TFrmFav::ShowDropZone1Click() {
 }
 
 bool TFrmFav::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_sbtnAbout && event->type() == QEvent::MouseButtonRelease) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint pos = me->position().toPoint();
+        if (m_sbtnAbout->rect().contains(pos)) {
+            // Up first: the button then ends the press without a click of its own.
+            m_sbtnAbout->setDown(false);
+            SBtnAboutMouseUp(pos, me->globalPosition().toPoint());
+        }
+        return false;
+    }
     QTabBar* bar = m_pageControl ? m_pageControl->tabBar() : nullptr;
     if (watched == bar && event->type() == QEvent::MouseButtonPress) {
         const auto* me = static_cast<QMouseEvent*>(event);
@@ -776,7 +790,9 @@ void TFrmFav::BitBtn1Click() {
 
 void TFrmFav::mouseDoubleClickEvent(QMouseEvent* event) {
     QMainWindow::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // Double-clicks that the bars and the page control leave unhandled come up to here too;
+    // only one on the window's own surface asks for a category.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
         FormDblClick();
 }
 
@@ -787,8 +803,8 @@ void TFrmFav::SBtnSetupClick() {
         favWindowHooks().openOptions(this);
 }
 
-void TFrmFav::SBtnAboutMouseUp(const QPoint& posInButton) {
-    const QPoint corner = QCursor::pos() - posInButton + QPoint(0, m_sbtnAbout->height());
+void TFrmFav::SBtnAboutMouseUp(const QPoint& posInButton, const QPoint& cursorPos) {
+    const QPoint corner = cursorPos - posInButton + QPoint(0, m_sbtnAbout->height());
     if (favWindowHooks().popupHelp)
         favWindowHooks().popupHelp(this, corner);
 }

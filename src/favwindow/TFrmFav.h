@@ -85,7 +85,9 @@ public:
     void BitBtn1Click();
     void FormDblClick();
     void SBtnSetupClick();
-    void SBtnAboutMouseUp(const QPoint& posInButton);
+    // Whatever mouse button was released at posInButton, with the cursor at cursorPos on the
+    // screen: the Help menu at the button's lower-left corner.
+    void SBtnAboutMouseUp(const QPoint& posInButton, const QPoint& cursorPos);
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     // The five [Size] keys that an Exit saves.
     void SaveExitState();

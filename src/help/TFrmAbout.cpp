@@ -4,6 +4,7 @@
 #include "ProductInfo.h"
 #include "ProductSite.h"
 #include "Shell.h"
+#include "WindowButtons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,6 +67,11 @@ void TFrmAbout::FormCreate() {
     setFixedSize(kClientSize);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFrmAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    OfferCloseBoxOnly(this);
 }
 
 void TFrmAbout::showBox() {

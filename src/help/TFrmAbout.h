@@ -15,4 +15,7 @@ public:
 
     // The picture down the left side.
     static QPixmap productPicture(QSize size);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -7,6 +7,7 @@
 #include "FavWindowHooks.h"
 #include "Store.h"
 #include "TFrmFav.h"
+#include "WindowButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,6 +146,7 @@ void TFrmSetup::FormCreate() {
 
 void TFrmSetup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    OfferCloseBoxOnly(this);
     if (!event->spontaneous())
         runGuarded([this] { FormShow(); });
 }

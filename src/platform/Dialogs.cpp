@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -19,6 +20,8 @@ int WidgetDialogs::messageBox(QWidget* owner, const QString& text, const QString
                               Buttons buttons) {
     QMessageBox box(owner);
     box.setWindowTitle(caption);
+    // Texts quote names, links and paths: "<i>x</i>" must show as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case Icon::None:
@@ -68,6 +71,8 @@ QString WidgetDialogs::inputBox(QWidget* owner, const QString& caption, const QS
     QInputDialog dlg(owner);
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
+    if (auto* label = dlg.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     dlg.setTextValue(def);
     dlg.setInputMode(QInputDialog::TextInput);
     if (auto* edit = dlg.findChild<QLineEdit*>()) {

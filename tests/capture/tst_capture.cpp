@@ -39,6 +39,8 @@ private slots:
     void downloadButtonRule_data();
     void downloadButtonRule();
     void categoryBoxCompletes();
+    void enterInCategoryBoxAdds_data();
+    void enterInCategoryBoxAdds();
     void addToExistingCategory();
     void addWithNewCategory();
     void addRefusesBeforeWriting_data();
@@ -348,6 +350,42 @@ void TestCapture::categoryBoxCompletes() {
         QCOMPARE(box->lineEdit()->selectedText(), QStringLiteral("rk"));
     }});
     openAddEditor(w, 0);
+}
+
+void TestCapture::enterInCategoryBoxAdds_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("category");
+    QTest::addColumn<int>("page");
+    QTest::newRow("completed") << "wo" << QByteArray("Work") << 1;
+    QTest::newRow("completed, other letter case") << "mI" << QByteArray("Misc") << 2;
+    QTest::newRow("typed whole") << "News" << QByteArray("News") << 0;
+    QTest::newRow("new name") << "Video" << QByteArray("Video") << 3;
+}
+
+void TestCapture::enterInCategoryBoxAdds() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, category);
+    QFETCH(int, page);
+    TestFolder t;
+    t.write("Config.INI", kConfig);
+    FakeDialogs d;
+    TFrmFav w;
+    EditorDriver driver({[&](TFrmEdtFav* e) {
+        setEdits(e, "Clip", "https://example.org/v", "", QString());
+        QComboBox* box = child<QComboBox>(e, "CmbCate");
+        box->setFocus();
+        QTest::keyClicks(box, typed);
+        // One Enter adds.
+        QTest::keyClick(box, Qt::Key_Return);
+    }});
+    openAddEditor(w, 0);
+    QCOMPARE(driver.opened, 1);
+    QCOMPARE(driver.leftOpen, 0);
+    QCOMPARE(t.read("Fav.Dat"), recordBytes(7, category, "Clip", "https://example.org/v", ""));
+    FavButton* b = w.favoriteButton(7);
+    QVERIFY(b);
+    QCOMPARE(b->parentWidget(), w.buttonBox(page)->content());
+    QCOMPARE(w.pageCaption(page), QString::fromUtf8(category));
 }
 
 void TestCapture::addToExistingCategory() {

@@ -16,6 +16,8 @@ class TestLinkSources : public QObject {
 private slots:
     void browserTitles_data();
     void browserTitles();
+    void browserWindowFields_data();
+    void browserWindowFields();
     void linkFromFile_data();
     void linkFromFile();
     void specialFilesAreNotRead_data();
@@ -96,6 +98,34 @@ void TestLinkSources::browserTitles() {
     QCOMPARE(f.name, name);
     QCOMPARE(f.comment, comment);
     QCOMPARE(f.url, QStringLiteral("https://example.org/"));
+}
+
+void TestLinkSources::browserWindowFields_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("title and address") << true << "Cat video - Mozilla Firefox"
+                                       << QStringList{"Cat video", "Cat video", "https://example.org/cat"};
+    // A page still loading, or one without a <title>: the address is read all the same.
+    QTest::newRow("no title") << true << "" << QStringList{"", "", "https://example.org/cat"};
+    QTest::newRow("no browser window") << false << "" << QStringList{"", "", ""};
+}
+
+void TestLinkSources::browserWindowFields() {
+    QFETCH(bool, window);
+    QFETCH(QString, title);
+    QFETCH(QStringList, fields);
+    std::optional<BrowserWindowInfo> front;
+    if (window)
+        front = BrowserWindowInfo{77, 4242, QStringLiteral("firefox-esr"), title};
+    QList<unsigned long> asked;
+    const EditorFields f = FieldsFromBrowserWindow(front, [&](const std::optional<BrowserWindowInfo>& w) {
+        asked.append(w ? w->window : 0);
+        return QStringLiteral("https://example.org/cat");
+    });
+    QCOMPARE((QStringList{f.name, f.comment, f.url}), fields);
+    // The address is asked of the window the title came from, once.
+    QCOMPARE(asked, window ? QList<unsigned long>{77} : QList<unsigned long>{});
 }
 
 void TestLinkSources::linkFromFile_data() {

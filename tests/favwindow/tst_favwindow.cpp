@@ -5,6 +5,7 @@
 #include "FakeDialogs.h"
 #include "FavButton.h"
 #include "FavHint.h"
+#include "FavWindowHooks.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"
 #include "TestFolder.h"
@@ -36,6 +37,8 @@ private slots:
     void linkKeptApartFromHint();
     void mouseMoveShowsLinkAndVideoItem_data();
     void mouseMoveShowsLinkAndVideoItem();
+    void videoItemSendsTheFavoritesLink_data();
+    void videoItemSendsTheFavoritesLink();
     void windowStateFromSettings();
     void buttonsOfAPageAppearWhenItShows();
     void doubleClickInBoxSetsCategory();
@@ -284,6 +287,34 @@ void TestFavWindow::mouseMoveShowsLinkAndVideoItem() {
     hover(w.buttonBox(0)->content(), QPoint(300, 200));
     QCOMPARE(w.statusBar()->currentMessage(), QString());
     QVERIFY(!youtube->isVisible());
+}
+
+void TestFavWindow::videoItemSendsTheFavoritesLink_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("url");
+    QTest::newRow("plain name") << QByteArray("clip") << QByteArray("https://www.youtube.com/watch?v=a&t=1");
+    QTest::newRow("name with Path:") << QByteArray("My Path: clip") << QByteArray("http://www.youtube.com/watch?v=b");
+    QTest::newRow("link with CMT:") << QByteArray("clip") << QByteArray("https://youtube.com/watch?v=c&CMT:d");
+}
+
+void TestFavWindow::videoItemSendsTheFavoritesLink() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, url);
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nWork=1\n");
+    t.write("Fav.Dat", recordBytes(1, "Work", name, url, "note"));
+    QStringList sent;
+    favWindowHooks().openVideoPage = [&](const QString& u) { sent.append(u); };
+    const auto reset = qScopeGuard([] { favWindowHooks() = FavWindowHooks{}; });
+    TFrmFav w;
+    FavButton* b = w.favoriteButton(1);
+    // The item shows for this link, and the same link is what it sends.
+    w.FavBtnMouseMove(b);
+    QVERIFY(w.findChild<QAction*>("Youtube1")->isVisible());
+    w.setPopupComponent(b);
+    w.findChild<QAction*>("Youtube1")->trigger();
+    QCOMPARE(sent, QStringList{QString::fromUtf8(url)});
+    QCOMPARE(appState().VideoUrl, QString::fromUtf8(url));
 }
 
 void TestFavWindow::windowStateFromSettings() {

@@ -11,11 +11,16 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 // The main window at work: opening favorites, categories, window state and exit.
@@ -43,12 +48,18 @@ private slots:
     void deleteRenumbers();
     void deleteCancelAndMismatch();
     void rightPressSelectsTab();
+    void doubleClickOutsideTheWindowsSurface_data();
+    void doubleClickOutsideTheWindowsSurface();
 
     void closeSavesThreeKeysAndHides();
     void exitSavesFiveKeys();
     void sessionEndSavesNothing();
     void topMostToggles();
+    void helpMenuOnAnyMouseButton_data();
+    void helpMenuOnAnyMouseButton();
     void trayMenu();
+    void markupShownAsText_data();
+    void markupShownAsText();
 };
 
 namespace {
@@ -101,6 +112,17 @@ QStringList pageNames(TFrmFav& w) {
 }
 
 int g_exitCode = -1;
+
+// The text a label shows, as a reader sees it.
+QString shownText(const QLabel* label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
 } // namespace
 
 void TestMainWindow::init() {
@@ -409,6 +431,35 @@ void TestMainWindow::rightPressSelectsTab() {
     QCOMPARE(w.pageControl()->currentIndex(), 2);
 }
 
+void TestMainWindow::doubleClickOutsideTheWindowsSurface_data() {
+    QTest::addColumn<QByteArray>("categories");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("tool bar") << QByteArray("A=1\n") << "ToolBar1" << QStringList();
+    QTest::newRow("status bar") << QByteArray("A=1\n") << "StatusBar1" << QStringList();
+    QTest::newRow("page control without pages") << QByteArray() << "PageControl1" << QStringList();
+    // With a page, the page control's own double-click renames the active category.
+    QTest::newRow("page control with a page") << QByteArray("A=1\n") << "PageControl1" << QStringList{"Edit"};
+}
+
+void TestMainWindow::doubleClickOutsideTheWindowsSurface() {
+    QFETCH(QByteArray, categories);
+    QFETCH(QString, target);
+    QFETCH(QStringList, asked);
+    TestFolder t;
+    FakeDialogs dialogs;
+    t.write("Config.INI", "[Categories]\n" + categories);
+    TFrmFav w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* widget = w.findChild<QWidget*>(target);
+    QVERIFY(widget);
+    // Near the right end of the control: clear of its buttons, its tabs and the size grip.
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 30, 3));
+    QCOMPARE(dialogs.inputCaptions, asked);
+    QCOMPARE(w.pageControl()->count(), categories.isEmpty() ? 0 : 1);
+}
+
 void TestMainWindow::closeSavesThreeKeysAndHides() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n[Size]\nTop=100\nRight=300\n");
@@ -465,6 +516,44 @@ void TestMainWindow::topMostToggles() {
     QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
 }
 
+void TestMainWindow::helpMenuOnAnyMouseButton_data() {
+    QTest::addColumn<int>("button"); // Qt::NoButton: the keyboard's space bar
+    QTest::addColumn<bool>("overButton");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("left") << int(Qt::LeftButton) << true << true;
+    QTest::newRow("right") << int(Qt::RightButton) << true << true;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << true << true;
+    QTest::newRow("released off the button") << int(Qt::LeftButton) << false << false;
+    QTest::newRow("space bar") << int(Qt::NoButton) << true << true;
+}
+
+void TestMainWindow::helpMenuOnAnyMouseButton() {
+    QFETCH(int, button);
+    QFETCH(bool, overButton);
+    QFETCH(bool, shown);
+    TestFolder t;
+    QList<QPoint> popups;
+    favWindowHooks().popupHelp = [&](TFrmFav*, QPoint at) { popups.append(at); };
+    TFrmFav w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* help = w.findChild<QToolButton*>("SBtnAbout");
+    QCOMPARE(help->text(), QString("Help"));
+    const auto b = Qt::MouseButton(button);
+    if (b == Qt::NoButton) {
+        help->setFocus();
+        QTest::keyClick(help, Qt::Key_Space);
+    } else {
+        const QPoint in(help->width() / 2, help->height() / 3);
+        QTest::mousePress(help, b, {}, in);
+        QTest::mouseRelease(help, b, {}, overButton ? in : QPoint(help->width() + 20, in.y()));
+    }
+    // Once, with its top-left corner at the button's lower-left corner.
+    const QList<QPoint> expected{help->mapToGlobal(QPoint(0, help->height()))};
+    QCOMPARE(popups, shown ? expected : QList<QPoint>());
+    QVERIFY(!help->isDown());
+}
+
 void TestMainWindow::trayMenu() {
     TestFolder t;
     TFrmFav w;
@@ -482,6 +571,73 @@ void TestMainWindow::trayMenu() {
     favWindowHooks().showDropZone = [&] { dropZoneShown = true; };
     w.findChild<QAction*>("ShowDropZone1")->trigger();
     QVERIFY(dropZoneShown);
+}
+
+void TestMainWindow::markupShownAsText_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("hint, italics") << "hint" << "<i>ab</i>";
+    QTest::newRow("hint, image") << "hint" << "<img src=\"big.png\">";
+    QTest::newRow("hint, entity") << "hint" << "Tom &amp; <b>Jerry</b>";
+    QTest::newRow("delete confirmation") << "box" << "<i>ab</i>";
+}
+
+void TestMainWindow::markupShownAsText() {
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    TestFolder t;
+    // A picture large enough to show in the size of anything that loaded it.
+    QImage picture(240, 240, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(t.path("big.png")));
+    const QString named = QString(name).replace("big.png", QUrl::fromLocalFile(t.path("big.png")).toString());
+    const QByteArray category = where == "box" ? named.toUtf8() : QByteArray("Work");
+    t.write("Config.INI", "[Categories]\n" + category + "=1\n");
+    t.write("Fav.Dat", recordBytes(1, category, named.toUtf8(), "https://example.org/", "note"));
+    TFrmFav w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QString shown;
+    int height = 0;
+    QString expected;
+    if (where == "hint") {
+        FavButton* b = w.favoriteButton(1);
+        QVERIFY(b);
+        const QPoint at(5, 5);
+        QHelpEvent tip(QEvent::ToolTip, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &tip);
+        QLabel* label = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "qtooltip_label" && top->isVisible())
+                    label = qobject_cast<QLabel*>(top);
+            return label != nullptr;
+        }));
+        shown = shownText(label);
+        height = label->sizeHint().height();
+        expected = "Name:" + named + "\nPath:https://example.org/\nCMT:note";
+        QToolTip::hideText();
+    } else {
+        // The real message box, answered with Cancel once it shows.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            shown = shownText(label);
+            height = label->sizeHint().height();
+            box->reject();
+        });
+        poll.start(10);
+        w.SBtnRemoveCateClick();
+        expected = "Delete Category [" + named + "] ?";
+        QCOMPARE(w.pageControl()->count(), 1); // cancelled
+    }
+    QCOMPARE(shown, expected);
+    QVERIFY2(height < 240, "the picture named in the text was loaded");
 }
 
 QTEST_MAIN(TestMainWindow)
