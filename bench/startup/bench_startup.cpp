@@ -1,5 +1,5 @@
 // Start-up benchmark: time from process start to the main window mapped, and resident memory
-// once idle, for 0, 1,000 and 10,000 favorites over 100 categories. Needs an X display
+// once idle, for 0, 1,000, 10,000 and 100,000 favorites over 100 categories. Needs an X display
 // (bench/startup.sh starts Xvfb).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     printf("%-10s %12s %12s %14s\n", "favorites", "median ms", "best ms", "idle RSS MiB");
     double emptyMs = 0;
     long emptyRss = 0;
-    for (int favorites : {0, 1000, 10000}) {
+    for (int favorites : {0, 1000, 10000, 100000}) {
         QTemporaryDir dir, runtime;
         makeFolder(dir.path(), favorites);
         std::vector<double> times;

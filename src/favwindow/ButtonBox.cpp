@@ -45,3 +45,23 @@ bool ButtonBox::eventFilter(QObject* watched, QEvent* event) {
     }
     return QScrollArea::eventFilter(watched, event);
 }
+
+QByteArray PendingButton::pack(const QByteArray& name, const QByteArray& link, const QByteArray& comment) {
+    QByteArray out;
+    out.reserve(3 + name.size() + link.size() + comment.size());
+    for (const QByteArray* t : {&name, &link, &comment}) {
+        const QByteArray part = t->left(255);
+        out += char(part.size());
+        out += part;
+    }
+    return out;
+}
+
+QByteArray PendingButton::text(int n) const {
+    qsizetype at = 0;
+    for (int k = 0; k < n && at < texts.size(); ++k)
+        at += 1 + static_cast<unsigned char>(texts[at]);
+    if (at >= texts.size())
+        return {};
+    return texts.mid(at + 1, static_cast<unsigned char>(texts[at]));
+}

@@ -5,13 +5,17 @@
 #include <QScrollArea>
 
 // What a favorite button will be, kept until its page is first shown: widgets for thousands
-// of favorites on pages nobody looks at would cost the start most of its time and memory.
+// of favorites on pages nobody looks at would cost the start most of its time and memory. The
+// texts wait as the record's bytes, in one small allocation.
 struct PendingButton {
     qint32 id;
-    QString caption;
-    QString hint;
-    QString link;
+    qint32 captionBytes;
     QRect rect;
+    QByteArray texts; // name, link and comment, each as a length byte and its bytes
+
+    static QByteArray pack(const QByteArray& name, const QByteArray& link, const QByteArray& comment);
+    // The n-th text of pack() (0 name, 1 link, 2 comment).
+    QByteArray text(int n) const;
 };
 
 // The scrolling box of one category page. Favorite buttons stand on its content widget at

@@ -288,7 +288,9 @@ QString TFrmFav::pageCaption(int i) const {
 }
 
 ButtonBox* TFrmFav::buttonBox(int position) const {
-    return m_pageControl->findChild<ButtonBox*>(QStringLiteral("SBOX") + QString::number(position));
+    // The page of that position holds its box as a direct child: no search by name per button.
+    QWidget* page = m_pageControl ? m_pageControl->widget(position) : nullptr;
+    return page ? page->findChild<ButtonBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 FavButton* TFrmFav::favoriteButton(qint32 id) {
@@ -308,13 +310,17 @@ void TFrmFav::materialize(ButtonBox* box) {
     const QList<PendingButton> pending = box->takePending();
     for (const PendingButton& p : pending) {
         m_pendingIds.remove(p.id);
-        makeButton(p, box)->show();
+        makeButton(p.id, filetext::decode(p.text(0)), filetext::decode(p.text(1)), filetext::decode(p.text(2)),
+                   p.captionBytes, p.rect, box)
+            ->show();
     }
 }
 
-FavButton* TFrmFav::makeButton(const PendingButton& p, ButtonBox* box) {
-    auto* button = new FavButton(p.id, p.caption, p.hint, p.link, box ? box->content() : this);
-    button->setGeometry(p.rect);
+FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& url, const QString& comment,
+                               int captionBytes, const QRect& rect, ButtonBox* box) {
+    auto* button = new FavButton(id, filetext::cutText(name, captionBytes), MakeFavHint(name, url, comment), url,
+                                 box ? box->content() : this);
+    button->setGeometry(rect);
     registerButton(button);
     return button;
 }
@@ -326,8 +332,7 @@ void TFrmFav::LoadFavoriteButtons() {
     LoadBatch batch;
     batch.layout = readLayout(doc);
     for (const QString& name : st.CategoryList)
-        batch.slotCounters.insert(name.toCaseFolded(),
-                                  ButtonLayout::effectiveSlot(doc.readInteger(kCategories, name, 1)));
+        batch.slotCounters.append(ButtonLayout::effectiveSlot(doc.readInteger(kCategories, name, 1)));
     m_batch = batch;
     m_duplicateReported = false;
     // Page captions by text, so that each record finds its pages without a scan of all tabs.
@@ -353,8 +358,9 @@ void TFrmFav::LoadFavoriteButtons() {
     m_batch.reset();
     doc = ini.load();
     bool changed = false;
-    for (const QString& name : st.CategoryList) {
-        const int slot = done.slotCounters.value(name.toCaseFolded(), 1);
+    for (int i = 0; i < st.CategoryList.size(); ++i) {
+        const QString& name = st.CategoryList[i];
+        const int slot = done.slotCounters.value(i, 1);
         if (doc.readInteger(kCategories, name, 1) != slot || !doc.valueExists(kCategories, name)) {
             doc.setInteger(kCategories, name, slot);
             changed = true;
@@ -383,12 +389,8 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     }
     int n;
     ButtonLayout layout;
-    if (m_batch) {
-        const QString key = category.toCaseFolded();
-        auto slot = m_batch->slotCounters.find(key);
-        if (slot == m_batch->slotCounters.end())
-            slot = m_batch->slotCounters.insert(key, 1);
-        n = (*slot)++;
+    if (m_batch && i >= 0 && i < m_batch->slotCounters.size()) {
+        n = m_batch->slotCounters[i]++;
         layout = m_batch->layout;
     } else {
         const IniFile ini = configFile();
@@ -404,24 +406,24 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     st.lastB2BWidth = layout.b2bWidth;
     st.lastButtonWidth = layout.buttonWidth();
 
-    const QString name = rec.name();
-    const QString caption = filetext::cutText(name, layout.effectiveCaptionLength());
-    const QString url = rec.url();
+    const QRect rect = layout.slotRect(n);
+    const int captionBytes = layout.effectiveCaptionLength();
     ButtonBox* box = buttonBox(i);
-    const PendingButton pending{id, caption, MakeFavHint(name, url, rec.comment()), url, layout.slotRect(n)};
     if (!box) {
         // No box of that position: the button exists, but nowhere to be seen.
-        FavButton* button = makeButton(pending, nullptr);
+        FavButton* button = makeButton(id, rec.name(), rec.url(), rec.comment(), captionBytes, rect, nullptr);
         button->hide();
         return button;
     }
-    box->fitButton(pending.rect, layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
+    box->fitButton(rect, layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
     if (m_batch && !box->isVisible()) {
-        box->addPending(pending);
+        using F = FavoriteRecord::Field;
+        box->addPending(PendingButton{id, captionBytes, rect,
+                                      PendingButton::pack(rec.bytes(F::Name), rec.bytes(F::Url), rec.bytes(F::Comment))});
         m_pendingIds.insert(id, box);
         return nullptr;
     }
-    FavButton* button = makeButton(pending, box);
+    FavButton* button = makeButton(id, rec.name(), rec.url(), rec.comment(), captionBytes, rect, box);
     button->show();
     return button;
 }

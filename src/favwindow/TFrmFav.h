@@ -112,7 +112,8 @@ private:
     void writeWindowState(IniDocument& doc, std::optional<QPoint> dropZone) const;
     bool refuseCategoryName(const QString& name);
     void registerButton(FavButton* button);
-    FavButton* makeButton(const PendingButton& pending, ButtonBox* box);
+    FavButton* makeButton(qint32 id, const QString& name, const QString& url, const QString& comment, int captionBytes,
+                          const QRect& rect, ButtonBox* box);
     void materialize(ButtonBox* box);
 
     QTabWidget* m_pageControl = nullptr;
@@ -136,7 +137,7 @@ private:
     // During one load the slot counters and layout values stay in memory and [Categories]
     // is written once at the end, with the same values as one write per button.
     struct LoadBatch {
-        QHash<QString, int> slotCounters; // by category name, case folded
+        QList<int> slotCounters; // by page
         ButtonLayout layout;
     };
     std::optional<LoadBatch> m_batch;

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void throwFor(const QFile& f) {
@@ -42,11 +44,12 @@ void RecordFile::open() {
     if (!m_file.open(QIODevice::ReadWrite))
         throwFor(m_file);
     m_pos = 0;
+    m_size = m_file.size() / m_recordSize;
 }
 
 bool RecordFile::atEnd() const { return m_pos >= size(); }
 
-qint64 RecordFile::size() const { return m_file.size() / m_recordSize; }
+qint64 RecordFile::size() const { return m_file.isOpen() ? m_size : m_file.size() / m_recordSize; }
 
 void RecordFile::readNext(char* record) {
     if (m_pos >= size())
@@ -54,6 +57,17 @@ void RecordFile::readNext(char* record) {
     if (!m_file.seek(m_pos * m_recordSize) || m_file.read(record, m_recordSize) != m_recordSize)
         fail();
     ++m_pos;
+}
+
+qint64 RecordFile::readNextBlock(char* records, qint64 maxCount) {
+    const qint64 count = std::min(maxCount, size() - m_pos);
+    if (count <= 0)
+        return 0;
+    const qint64 bytes = count * m_recordSize;
+    if (!m_file.seek(m_pos * m_recordSize) || m_file.read(records, bytes) != bytes)
+        fail();
+    m_pos += count;
+    return count;
 }
 
 void RecordFile::seek(qint64 k) {
@@ -66,6 +80,7 @@ void RecordFile::write(const char* record) {
     if (!m_file.seek(m_pos * m_recordSize) || m_file.write(record, m_recordSize) != m_recordSize || !m_file.flush())
         fail();
     ++m_pos;
+    m_size = std::max(m_size, m_pos);
 }
 
 void RecordFile::close() {

@@ -19,6 +19,8 @@ public:
     void open(); // existing file, read and write, position 0
     bool atEnd() const;
     void readNext(char* record);
+    // Reads up to maxCount records from the position in one go; returns how many were read.
+    qint64 readNextBlock(char* records, qint64 maxCount);
     void seek(qint64 k);
     void write(const char* record);
     qint64 size() const; // whole records only
@@ -31,4 +33,5 @@ private:
     QFile m_file;
     int m_recordSize;
     qint64 m_pos = 0;
+    qint64 m_size = 0; // whole records, kept while open: no system call per record
 };

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
@@ -33,9 +34,15 @@ void AppendFavorite() {
 void ForEachFavorite(const std::function<void()>& visit) {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
-    while (!f.atEnd()) {
-        f.readNext(appState().CurrentFavorite.data());
-        visit();
+    // Read in blocks: one system call for many records.
+    constexpr qint64 kBlock = 256;
+    QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
+    while (const qint64 n = f.readNextBlock(block.data(), kBlock)) {
+        for (qint64 k = 0; k < n; ++k) {
+            std::memcpy(appState().CurrentFavorite.data(), block.constData() + k * FavoriteRecord::Size,
+                        FavoriteRecord::Size);
+            visit();
+        }
     }
 }
 
