@@ -1,13 +1,9 @@
 #include "StartUp.h"
 
-#include "AppState.h"
 #include "BrowserAddress.h"
-#include "CaptureHooks.h"
 #include "ErrorReport.h"
-#include "FavWindowHooks.h"
-#include "HelpHooks.h"
 #include "InstanceGuard.h"
-#include "OptionsHooks.h"
+#include "PinletApp.h"
 #include "ProductInfo.h"
 #include "QuitSignals.h"
 #include "TFrmFav.h"
@@ -25,30 +21,15 @@ int runPinlet(QApplication& app, InstanceGuard& guard) {
     QApplication::setDesktopFileName(QStringLiteral("pinlet"));
     QApplication::setQuitOnLastWindowClosed(false);
     setErrorReportCaption(product::Name);
-    appState().startHidden = StartHiddenRequested(QApplication::arguments());
-    installCaptureHooks();
-    installOptionsHooks();
-    installHelpHooks();
 
-    TFrmFav mainWindow;
-    QObject::connect(&guard, &InstanceGuard::restoreRequested, &mainWindow, [&mainWindow] {
-        mainWindow.ShowMainWindow();
-        // A modal dialog of this copy is its last active window: it comes to the front.
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->raise();
-            modal->activateWindow();
-        }
-    });
+    PinletApp pinlet;
+    pinlet.start(StartHiddenRequested(QApplication::arguments()));
+    QObject::connect(&guard, &InstanceGuard::restoreRequested, &pinlet, &PinletApp::restore);
     // The end of the desktop session, SIGTERM and SIGINT end the loop and save nothing.
+    TFrmFav* main = pinlet.mainWindow();
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &mainWindow, [&mainWindow] { mainWindow.EndSession(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, [&mainWindow](QSessionManager&) {
-        mainWindow.EndSession();
-    });
-    if (!appState().startHidden)
-        mainWindow.show();
-    for (const auto& create : favWindowHooks().afterMainWindow)
-        create(&mainWindow);
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, main, [main] { main->EndSession(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main, [main](QSessionManager&) { main->EndSession(); });
     // Browsers build their accessible trees only once asked; ask now, not at the first Ctrl+D.
     PrepareBrowserAddress();
     return app.exec();

@@ -1,10 +1,7 @@
-#include "AppState.h"
 #include "ErrorReport.h"
-#include "FavWindowHooks.h"
 #include "InstanceGuard.h"
 #include "ProductInfo.h"
 #include "StartUp.h"
-#include "TFrmFav.h"
 
 #include <QApplication>
 

@@ -6,7 +6,6 @@
 #include "ErrorReport.h"
 #include "FavButton.h"
 #include "FavHint.h"
-#include "FavWindowHooks.h"
 #include "FileText.h"
 #include "LinkSources.h"
 #include "Store.h"
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -212,8 +210,7 @@ void TFrmEdtFav::EdtUrlChange() { m_btnDownload->setEnabled(CanDownloadVideo(m_e
 
 void TFrmEdtFav::BtnDownloadClick() {
     appState().VideoUrl = m_edtUrl->text();
-    if (favWindowHooks().openVideoPage)
-        favWindowHooks().openVideoPage(m_edtUrl->text());
+    emit videoPageRequested(m_edtUrl->text());
     // Nothing is saved: the editor closes as with Cancel.
     reject();
 }
@@ -231,23 +228,6 @@ bool TFrmEdtFav::takeCategory(QString& name, int& position) {
     return true;
 }
 
-namespace {
-// Makes the category of that name silently, through the main window's New category.
-int createCategory(TFrmFav* main, const QString& name) {
-    AppState& st = appState();
-    const auto clear = qScopeGuard([&st] {
-        st.PresetCategoryName.clear();
-        st.CategoryCreated = false;
-    });
-    st.PresetCategoryName = name;
-    main->SBtnNewCateClick();
-    for (int i = 0; i < st.CategoryList.size(); ++i)
-        if (st.CategoryList[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-} // namespace
-
 void TFrmEdtFav::BtnApdClick() {
     AppState& st = appState();
     QString category;
@@ -255,7 +235,7 @@ void TFrmEdtFav::BtnApdClick() {
     if (!m_main || !takeCategory(category, position))
         return;
     if (position < 0) {
-        position = createCategory(m_main, category);
+        position = m_main->CreateCategory(category);
         if (position < 0)
             return; // New category refused the name and said why
     }
@@ -288,7 +268,7 @@ void TFrmEdtFav::BtnEdtClick() {
     const bool moved = edited.category() != old;
     // The page exists before the record names it: a failure in between loses no favorite.
     if (moved && position < 0) {
-        position = createCategory(m_main, category);
+        position = m_main->CreateCategory(category);
         if (position < 0)
             return;
     }

@@ -37,6 +37,10 @@ public:
     // Files or links dropped on the open dialog; the last one's values remain.
     void DropOnEditor(const QMimeData* data);
 
+signals:
+    // "Download Video": the download page for this link.
+    void videoPageRequested(const QString& url);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -2,7 +2,7 @@
 
 #include "AppState.h"
 #include "DropZoneImage.h"
-#include "EditorOpening.h"
+#include "EditorOpener.h"
 #include "ErrorReport.h"
 #include "LinkSources.h"
 #include "Store.h"
@@ -32,8 +32,9 @@ void TFrmMain::setQuit(std::function<void()> quit) {
     quitFunction() = std::move(quit);
 }
 
-TFrmMain::TFrmMain(TFrmFav* mainWindow)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_main(mainWindow) {
+TFrmMain::TFrmMain(TFrmFav* mainWindow, EditorOpener& editors)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_main(mainWindow),
+      m_editors(&editors) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("DropZone"));
     setAccessibleName(QStringLiteral("DropZone"));
@@ -187,17 +188,17 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmMain::Image1DblClick() {
-    if (m_main)
-        OpenFavoriteEditor(m_main, this, false);
+    if (m_main && m_editors)
+        m_editors->open(this, false);
 }
 
 void TFrmMain::AddToMenuClick(QAction* item) {
     const int i = TFrmFav::PositionFromName(item->objectName(), QStringLiteral("AddTo"));
-    if (!m_main || i < 0)
+    if (!m_main || !m_editors || i < 0)
         return;
     m_main->pageControl()->setCurrentIndex(i);
     appState().DroppedFile.clear();
-    OpenFavoriteEditor(m_main, this, false);
+    m_editors->open(this, false);
 }
 
 void TFrmMain::ShowFavClick() {
@@ -224,5 +225,8 @@ void TFrmMain::dropEvent(QDropEvent* event) {
     const QList<DroppedItem> items = DroppedItems(event->mimeData());
     event->acceptProposedAction();
     // The drag ends first; the editors then open one after the other.
-    QTimer::singleShot(0, this, [this, items] { runGuarded([&] { OpenEditorsForDrop(m_main, this, items); }); });
+    QTimer::singleShot(0, this, [this, items] { runGuarded([&] {
+            if (m_editors)
+                m_editors->openForDrop(this, items);
+        }); });
 }

@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class EditorOpener;
 class TFrmFav;
 
 // The DropZone: a small frameless window on top of all others, showing only its picture.
@@ -16,7 +17,7 @@ class TFrmFav;
 class TFrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmMain(TFrmFav* mainWindow);
+    TFrmMain(TFrmFav* mainWindow, EditorOpener& editors);
     ~TFrmMain() override;
 
     QLabel* image() const { return m_image; }
@@ -49,6 +50,7 @@ private:
     void renumberItems();
 
     QPointer<TFrmFav> m_main;
+    QPointer<EditorOpener> m_editors;
     QLabel* m_image = nullptr;
     QMenu* m_popupMenu1 = nullptr;
     QMenu* m_addTo = nullptr;

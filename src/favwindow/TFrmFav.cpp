@@ -4,15 +4,17 @@
 #include "AppState.h"
 #include "ButtonBox.h"
 #include "CategoryName.h"
+#include "CategoryStore.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "FavButton.h"
 #include "FavHint.h"
-#include "FavWindowHooks.h"
 #include "FileText.h"
+#include "MainWindowHost.h"
 #include "OpenUrl.h"
 #include "PinletError.h"
 #include "ProductInfo.h"
+#include "Settings.h"
 #include "Shell.h"
 #include "Store.h"
 #include "Utf8.h"
@@ -25,8 +27,10 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -40,9 +44,7 @@
 
 namespace {
 
-const QString kCategories = QStringLiteral("Categories");
-const QString kBtnConfig = QStringLiteral("BtnConfig");
-const QString kSize = QStringLiteral("Size");
+using settings::kCategories;
 
 // Hints show after the mouse rests 200 ms on a control.
 class HintTimingStyle : public QProxyStyle {
@@ -55,15 +57,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-
-ButtonLayout readLayout(const IniDocument& ini) {
-    ButtonLayout l;
-    l.quantityPerLine = ini.readInteger(kBtnConfig, QStringLiteral("QuantityperLine"), 5);
-    l.captionLength = ini.readInteger(kBtnConfig, QStringLiteral("CaptionLength"), 12);
-    l.b2bHeight = ini.readInteger(kBtnConfig, QStringLiteral("B2BHeight"), 6);
-    l.b2bWidth = ini.readInteger(kBtnConfig, QStringLiteral("B2BWidth"), 12);
-    return l;
-}
 
 QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
@@ -81,18 +74,12 @@ int screenWidth() {
 
 } // namespace
 
-FavWindowHooks& favWindowHooks() {
-    static FavWindowHooks hooks;
-    return hooks;
-}
-
-TFrmFav::TFrmFav(QWidget* parent) : QMainWindow(parent) {
+TFrmFav::TFrmFav(MainWindowHost* host, QWidget* parent) : QMainWindow(parent), m_host(host) {
     setObjectName(QStringLiteral("FrmFav"));
     setWindowIcon(PinletIcon());
     createControls();
     createMenus();
     createTray();
-    FormCreate();
 }
 
 void TFrmFav::setProcessExit(std::function<void(int)> exitFunction) { processExit() = std::move(exitFunction); }
@@ -223,13 +210,14 @@ void TFrmFav::FormCreate() {
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
         runGuarded([] { FinishInterruptedRename(); });
-        if (favWindowHooks().createDropZone)
-            favWindowHooks().createDropZone(this);
+        // With a DropZone, its creation reads the categories; standing alone, the window does.
+        if (isSignalConnected(QMetaMethod::fromSignal(&TFrmFav::dropZoneRequested)))
+            emit dropZoneRequested();
         else
             ReadCategories(st.CategoryList);
         setWindowTitle(product::Name);
         CreateFavDataWhenMissing();
-        st.NewWindowMode = configFile().readInteger(kBtnConfig, QStringLiteral("NewWindow"), 0) == 1;
+        st.NewWindowMode = settings::newWindow(configFile().load());
         resize(580, 390);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -241,21 +229,17 @@ void TFrmFav::FormCreate() {
         m_startWriteFailed = false;
         setAcceptDrops(true);
         const IniDocument ini = configFile().load();
-        resize(ini.readInteger(kSize, QStringLiteral("Width"), 580), ini.readInteger(kSize, QStringLiteral("Height"), 390));
+        resize(settings::windowSize(ini));
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
-        const int cate = ini.readInteger(kSize, QStringLiteral("CateID"), 0);
+        const int cate = settings::activePage(ini);
         if (cate >= 0 && cate < m_pageControl->count())
             m_pageControl->setCurrentIndex(cate);
         st.CurrentCategoryIndex = cate;
-        m_dropZonePos = QPoint(screenWidth() - ini.readInteger(kSize, QStringLiteral("Right"), 240),
-                               ini.readInteger(kSize, QStringLiteral("Top"), 39));
-        if (favWindowHooks().placeDropZone)
-            favWindowHooks().placeDropZone(m_dropZonePos.y(), m_dropZonePos.x());
-        if (favWindowHooks().showDropZoneImage)
-            favWindowHooks().showDropZoneImage();
-        if (ini.readInteger(kSize, QStringLiteral("HotKey"), 1) == 1 && favWindowHooks().registerHotKey)
-            favWindowHooks().registerHotKey(this);
+        m_dropZonePos = QPoint(screenWidth() - settings::dropZoneRight(ini), settings::dropZoneTop(ini));
+        emit dropZonePlaced(m_dropZonePos);
+        if (settings::hotKey(ini))
+            emit hotKeyRequested();
     });
 }
 
@@ -330,9 +314,9 @@ void TFrmFav::LoadFavoriteButtons() {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
     LoadBatch batch;
-    batch.layout = readLayout(doc);
+    batch.layout = settings::layout(doc);
     for (const QString& name : st.CategoryList)
-        batch.slotCounters.append(ButtonLayout::effectiveSlot(doc.readInteger(kCategories, name, 1)));
+        batch.slotCounters.append(settings::slotCounter(doc, name));
     m_batch = batch;
     m_duplicateReported = false;
     // Page captions by text, so that each record finds its pages without a scan of all tabs.
@@ -362,7 +346,7 @@ void TFrmFav::LoadFavoriteButtons() {
         const QString& name = st.CategoryList[i];
         const int slot = done.slotCounters.value(i, 1);
         if (doc.readInteger(kCategories, name, 1) != slot || !doc.valueExists(kCategories, name)) {
-            doc.setInteger(kCategories, name, slot);
+            settings::setSlotCounter(doc, name, slot);
             changed = true;
         }
     }
@@ -395,16 +379,12 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     } else {
         const IniFile ini = configFile();
         IniDocument doc = ini.load();
-        n = ButtonLayout::effectiveSlot(doc.readInteger(kCategories, category, 1));
-        doc.setInteger(kCategories, category, n + 1);
+        n = settings::slotCounter(doc, category);
+        settings::setSlotCounter(doc, category, n + 1);
         ini.save(doc);
-        layout = readLayout(doc);
+        layout = settings::layout(doc);
     }
-    st.lastQuantityPerLine = layout.quantityPerLine;
-    st.lastCaptionLength = layout.captionLength;
-    st.lastB2BHeight = layout.b2bHeight;
-    st.lastB2BWidth = layout.b2bWidth;
-    st.lastButtonWidth = layout.buttonWidth();
+    m_buttonPitch = layout.buttonWidth() + layout.b2bWidth;
 
     const QRect rect = layout.slotRect(n);
     const int captionBytes = layout.effectiveCaptionLength();
@@ -455,6 +435,19 @@ void TFrmFav::DestroyFavoriteButtons() {
             box->resetExtent();
 }
 
+void TFrmFav::RelayoutButtons() {
+    m_pageControl->hide();
+    // The page control comes back whatever happens to the rebuild.
+    const auto showAgain = qScopeGuard([this] { m_pageControl->show(); });
+    DestroyFavoriteButtons();
+    WriteCategories();
+    LoadFavoriteButtons();
+    m_pageControl->show();
+    const int i = appState().CurrentCategoryIndex;
+    if (i >= 0 && i < m_pageControl->count())
+        m_pageControl->setCurrentIndex(i);
+}
+
 void TFrmFav::FavBtnMouseMove(QWidget* sender) {
     const auto* button = qobject_cast<FavButton*>(sender);
     const QString u = button ? ExtractUrl(button->hint()) : QString();
@@ -470,15 +463,13 @@ void TFrmFav::Youtube1Click() {
     // The link the button keeps, which also decided that the item shows: read back from the
     // hint, a name containing "Path:" would send part of the name.
     appState().VideoUrl = b->link();
-    if (favWindowHooks().openVideoPage)
-        favWindowHooks().openVideoPage(appState().VideoUrl);
+    emit videoPageRequested(appState().VideoUrl);
 }
 
 void TFrmFav::SBOXdblClick(QWidget* sender) {
     appState().CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
     appState().DroppedFile.clear();
-    if (favWindowHooks().openEditor)
-        favWindowHooks().openEditor(this, false, 0, 0);
+    emit editorRequested(false, 0, 0);
 }
 
 int TFrmFav::PositionFromName(const QString& name, const QString& prefix) {
@@ -524,8 +515,7 @@ void TFrmFav::MenuEditFavClick() {
         return;
     }
     appState().DroppedFile.clear();
-    if (favWindowHooks().openEditor)
-        favWindowHooks().openEditor(this, true, count, id);
+    emit editorRequested(true, count, id);
 }
 
 void TFrmFav::MenuRemoveFavClick() {
@@ -547,29 +537,27 @@ void TFrmFav::MenuRemoveFavClick() {
 
 void TFrmFav::hotykey() {
     appState().DroppedFile.clear();
-    if (favWindowHooks().openEditor)
-        favWindowHooks().openEditor(this, false, 0, 0);
+    emit editorRequested(false, 0, 0);
 }
 
 void TFrmFav::dragEnterEvent(QDragEnterEvent* event) {
-    if (favWindowHooks().acceptsDrop && favWindowHooks().acceptsDrop(event->mimeData()))
+    if (m_host && m_host->acceptsDrop(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void TFrmFav::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
-    if (favWindowHooks().dataDropped)
-        favWindowHooks().dataDropped(event->mimeData(), this);
+    emit dataDropped(event->mimeData());
 }
 
 // ---- Categories
 
-bool TFrmFav::refuseCategoryName(const QString& name) {
-    const QString problem = CategoryNameProblem(name);
-    if (problem.isEmpty())
+bool TFrmFav::refused(const CategoryProblem& problem, bool sayExists) {
+    if (problem.ok())
         return false;
-    Dialogs::instance().messageBox(nullptr, problem, QStringLiteral("Error"), Dialogs::Icon::Warning,
-                                   Dialogs::Buttons::Ok);
+    if (problem.kind != CategoryProblem::Exists || sayExists)
+        Dialogs::instance().messageBox(nullptr, problem.text, QStringLiteral("Error"), Dialogs::Icon::Warning,
+                                       Dialogs::Buttons::Ok);
     return true;
 }
 
@@ -580,27 +568,27 @@ void TFrmFav::SBtnNewCateClick() {
     const QString name =
         preset ? st.PresetCategoryName
                : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
-    if (name.isEmpty() || refuseCategoryName(name))
+    // A preset name that exists already is taken as it is, without a word.
+    if (name.isEmpty() || refused(AddCategory(name, st.CategoryList), !preset))
         return;
-    const IniFile ini = configFile();
-    IniDocument doc = ini.load();
-    const bool exists = doc.valueExists(kCategories, name) ||
-                        std::any_of(st.CategoryList.begin(), st.CategoryList.end(),
-                                    [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
-    if (exists) {
-        if (!preset)
-            Dialogs::instance().messageBox(nullptr, QStringLiteral("Category Existed"), QStringLiteral("Error"),
-                                           Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
-        return;
-    }
-    doc.setInteger(kCategories, name, 1);
-    ini.save(doc);
     st.CategoryCreated = true;
-    st.CategoryList.append(name);
     const int i = st.CategoryList.size() - 1;
     BuildCategoryPage(i, false);
-    if (favWindowHooks().dropZoneItemAdded)
-        favWindowHooks().dropZoneItemAdded(i, name);
+    emit categoryAdded(i, name);
+}
+
+int TFrmFav::CreateCategory(const QString& name) {
+    AppState& st = appState();
+    const auto clear = qScopeGuard([&st] {
+        st.PresetCategoryName.clear();
+        st.CategoryCreated = false;
+    });
+    st.PresetCategoryName = name;
+    SBtnNewCateClick();
+    for (int i = 0; i < st.CategoryList.size(); ++i)
+        if (st.CategoryList[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 void TFrmFav::Edit1Click() { RenameCategory(); }
@@ -609,27 +597,15 @@ void TFrmFav::RenameCategory() {
     const int i = m_pageControl->currentIndex();
     if (i < 0)
         return;
-    AppState& st = appState();
     const QString oldName = pageCaption(i);
     const QString newName = Dialogs::instance().inputBox(this, QStringLiteral("Edit"), QString(), oldName);
     // The same name, Cancel, or an empty name: nothing to do.
-    if (newName == oldName || newName.isEmpty() || refuseCategoryName(newName))
+    if (newName == oldName || newName.isEmpty())
         return;
-    if (std::any_of(st.CategoryList.begin(), st.CategoryList.end(),
-                    [&](const QString& c) { return c.compare(newName, Qt::CaseInsensitive) == 0; })) {
-        Dialogs::instance().messageBox(nullptr, QStringLiteral("Category Existed"), QStringLiteral("Error"),
-                                       Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
-        return;
-    }
     // The files first: a failed write leaves the window as it was.
-    RenameCategoryInStore(oldName, newName);
-    for (QString& c : st.CategoryList)
-        if (c.compare(oldName, Qt::CaseInsensitive) == 0) {
-            c = newName;
-            break;
-        }
-    if (favWindowHooks().dropZoneItemRenamed)
-        favWindowHooks().dropZoneItemRenamed(i, newName);
+    if (refused(::RenameCategory(oldName, newName, appState().CategoryList), true))
+        return;
+    emit categoryRenamed(i, newName);
     QWidget* page = m_pageControl->widget(i);
     page->setProperty("caption", newName);
     page->setAccessibleName(newName);
@@ -658,10 +634,9 @@ void TFrmFav::SBtnRemoveCateClick() {
     if (m_pageControl->count() > 0)
         m_pageControl->setCurrentIndex(i < m_pageControl->count() ? i : 0);
     renumberPages(i);
-    st.CategoryList.removeAt(i);
-    if (favWindowHooks().dropZoneItemRemoved)
-        favWindowHooks().dropZoneItemRemoved(i);
-    configFile().deleteKey(kCategories, caption);
+    // The DropZone follows even when the settings file cannot be written.
+    const auto tellDropZone = qScopeGuard([this, i] { emit categoryRemoved(i); });
+    RemoveCategory(i, st.CategoryList);
 }
 
 void TFrmFav::renumberPages(int from) {
@@ -681,10 +656,7 @@ void TFrmFav::PageControl1MouseDown(Qt::MouseButton button, const QPoint& tabBar
         m_pageControl->setCurrentIndex(tab);
 }
 
-void TFrmFav::ShowDropZone1Click() {
-    if (favWindowHooks().showDropZone)
-        favWindowHooks().showDropZone();
-}
+void TFrmFav::ShowDropZone1Click() { emit showDropZoneRequested(); }
 
 bool TFrmFav::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_sbtnAbout && event->type() == QEvent::MouseButtonRelease) {
@@ -730,9 +702,7 @@ void TFrmFav::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmFav::SaveExitState() {
-    QPoint dz = m_dropZonePos;
-    if (favWindowHooks().dropZoneGeometry)
-        dz = favWindowHooks().dropZoneGeometry().topLeft();
+    const QPoint dz = (m_host ? m_host->dropZonePosition() : std::nullopt).value_or(m_dropZonePos);
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
     writeWindowState(doc, dz);
@@ -740,13 +710,10 @@ void TFrmFav::SaveExitState() {
 }
 
 void TFrmFav::writeWindowState(IniDocument& doc, std::optional<QPoint> dropZone) const {
-    doc.setInteger(kSize, QStringLiteral("Height"), height());
-    doc.setInteger(kSize, QStringLiteral("Width"), width());
-    if (dropZone) {
-        doc.setInteger(kSize, QStringLiteral("Top"), dropZone->y());
-        doc.setInteger(kSize, QStringLiteral("Right"), screenWidth() - dropZone->x());
-    }
-    doc.setInteger(kSize, QStringLiteral("CateID"), m_pageControl->currentIndex());
+    settings::setWindowSize(doc, size());
+    if (dropZone)
+        settings::setDropZonePlace(doc, dropZone->y(), screenWidth() - dropZone->x());
+    settings::setActivePage(doc, m_pageControl->currentIndex());
 }
 
 void TFrmFav::N3Click() {
@@ -777,8 +744,7 @@ void TFrmFav::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     ShowTaskbarButton();
-    if (favWindowHooks().updateTrigger)
-        favWindowHooks().updateTrigger(this);
+    emit shownByProgram();
 }
 
 void TFrmFav::BitBtn1Click() {
@@ -800,13 +766,9 @@ void TFrmFav::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TFrmFav::FormDblClick() { runGuarded([this] { SBtnNewCateClick(); }); }
 
-void TFrmFav::SBtnSetupClick() {
-    if (favWindowHooks().openOptions)
-        favWindowHooks().openOptions(this);
-}
+void TFrmFav::SBtnSetupClick() { emit optionsRequested(); }
 
 void TFrmFav::SBtnAboutMouseUp(const QPoint& posInButton, const QPoint& cursorPos) {
     const QPoint corner = cursorPos - posInButton + QPoint(0, m_sbtnAbout->height());
-    if (favWindowHooks().popupHelp)
-        favWindowHooks().popupHelp(this, corner);
+    emit helpMenuRequested(corner);
 }

@@ -9,7 +9,10 @@
 #include <optional>
 
 class ButtonBox;
+struct CategoryProblem;
 class IniDocument;
+class MainWindowHost;
+class QMimeData;
 struct PendingButton;
 class FavButton;
 class QMenu;
@@ -18,11 +21,13 @@ class QToolButton;
 class QAction;
 class QSystemTrayIcon;
 
-// The main window: one tab page per category, each with a box of favorite buttons.
+// The main window: one tab page per category, each with a box of favorite buttons. What it
+// needs of other windows it asks for by its signals; its owner connects them and then runs
+// FormCreate. Without a host it stands alone: no DropZone, and it takes no drops.
 class TFrmFav : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFrmFav(QWidget* parent = nullptr);
+    explicit TFrmFav(MainWindowHost* host = nullptr, QWidget* parent = nullptr);
     ~TFrmFav() override;
 
     QTabWidget* pageControl() const { return m_pageControl; }
@@ -44,6 +49,9 @@ public:
     void SBOXdblClick(QWidget* sender);
     // Destroys every favorite button (and only those).
     void DestroyFavoriteButtons();
+    // Lays every favorite button out anew with the layout the settings file holds now, closing
+    // the gaps removed favorites left, and shows the active page again.
+    void RelayoutButtons();
 
     // The position number that ends a component name, such as 3 of "SBOX3"; -1 when none.
     static int PositionFromName(const QString& name, const QString& prefix);
@@ -66,6 +74,9 @@ public:
 
     // Categories.
     void SBtnNewCateClick();
+    // New category without asking for the name (and without a message when it exists): the
+    // page of that name, made when needed; -1 when the name is refused (after saying why).
+    int CreateCategory(const QString& name);
     void SBtnRemoveCateClick();
     void Edit1Click();
     void RenameCategory();
@@ -89,10 +100,35 @@ public:
     // screen: the Help menu at the button's lower-left corner.
     void SBtnAboutMouseUp(const QPoint& posInButton, const QPoint& cursorPos);
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    // Width plus gap of the buttons laid out last: how far one more button per row widens the
+    // window. 0 until the first button.
+    int buttonPitch() const { return m_buttonPitch; }
     // The five [Size] keys that an Exit saves.
     void SaveExitState();
     // How "&Exit" of the tray ends the process (tests replace it).
     static void setProcessExit(std::function<void(int)> exitFunction);
+
+signals:
+    // The first step of FormCreate: the DropZone is made now (its creation reads the categories).
+    void dropZoneRequested();
+    // The DropZone goes to its saved place and shows its picture.
+    void dropZonePlaced(QPoint topLeft);
+    void showDropZoneRequested();
+    // Pages came, changed their name or went; the DropZone's "Add to" follows.
+    void categoryAdded(int position, const QString& name);
+    void categoryRenamed(int position, const QString& name);
+    void categoryRemoved(int position);
+    // A favorite editor: add mode, or edit mode on record recordNo (from 1) with ID favId.
+    void editorRequested(bool editMode, int recordNo, qint32 favId);
+    // Files or links were dropped on the window; data lives only while the signal is handled.
+    void dataDropped(const QMimeData* data);
+    void optionsRequested();
+    void helpMenuRequested(QPoint globalPos);
+    void videoPageRequested(const QString& url);
+    // The settings ask for Ctrl+D at start.
+    void hotKeyRequested();
+    // The window was shown by the program (not by the window system): time for the update check.
+    void shownByProgram();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,12 +146,14 @@ private:
     // [Size] keys in their order: Height, Width, then Top and Right when a DropZone place is
     // given, then CateID.
     void writeWindowState(IniDocument& doc, std::optional<QPoint> dropZone) const;
-    bool refuseCategoryName(const QString& name);
+    // Says what went wrong (an existing name only when sayExists); false when nothing did.
+    bool refused(const CategoryProblem& problem, bool sayExists);
     void registerButton(FavButton* button);
     FavButton* makeButton(qint32 id, const QString& name, const QString& url, const QString& comment, int captionBytes,
                           const QRect& rect, ButtonBox* box);
     void materialize(ButtonBox* box);
 
+    MainWindowHost* m_host = nullptr;
     QTabWidget* m_pageControl = nullptr;
     QToolButton* m_sbtnAbout = nullptr;
     QToolButton* m_sbtnSetup = nullptr;
@@ -146,4 +184,5 @@ private:
     bool m_startWriteFailed = false;
     // Where the DropZone was placed at start, for an Exit without a DropZone window.
     QPoint m_dropZonePos;
+    int m_buttonPitch = 0;
 };

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "ButtonLayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The four layout values of the options dialog, in the order of its boxes.
-struct SetupValues {
-    int quantityPerLine = 5;
-    int captionLength = 12;
-    int b2bHeight = 6;
-    int b2bWidth = 12;
-
-    bool operator==(const SetupValues&) const = default;
-};
+// The four layout values of the options dialog, in the order of its boxes: the button grid.
+using SetupValues = ButtonLayout;
 
 // Converts the texts of the four boxes. Throws PinletError("'<text>' is not a valid integer
 // value") for the first one that is not an integer.

@@ -4,7 +4,7 @@
 #include "Autostart.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
-#include "FavWindowHooks.h"
+#include "Settings.h"
 #include "Store.h"
 #include "TFrmFav.h"
 #include "WindowButtons.h"
@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kBtnConfig = QStringLiteral("BtnConfig");
-const QString kSize = QStringLiteral("Size");
 // The inside of a 393 x 286 window with a dialog frame and a caption.
 constexpr QSize kClientSize(387, 259);
 
@@ -135,11 +133,12 @@ void TFrmSetup::FormCreate() {
         move(screen->availableGeometry().center() - rect().center());
 
     const IniDocument ini = configFile().load();
-    m_edtPerLine->setText(QString::number(ini.readInteger(kBtnConfig, QStringLiteral("QuantityperLine"), 5)));
-    m_edtWidth->setText(QString::number(ini.readInteger(kBtnConfig, QStringLiteral("CaptionLength"), 12)));
-    m_edtHtoH->setText(QString::number(ini.readInteger(kBtnConfig, QStringLiteral("B2BHeight"), 6)));
-    m_edtWtoW->setText(QString::number(ini.readInteger(kBtnConfig, QStringLiteral("B2BWidth"), 12)));
-    m_checkBox1->setChecked(ini.readInteger(kBtnConfig, QStringLiteral("NewWindow"), 0) == 1);
+    const ButtonLayout layout = settings::layout(ini);
+    m_edtPerLine->setText(QString::number(layout.quantityPerLine));
+    m_edtWidth->setText(QString::number(layout.captionLength));
+    m_edtHtoH->setText(QString::number(layout.b2bHeight));
+    m_edtWtoW->setText(QString::number(layout.b2bWidth));
+    m_checkBox1->setChecked(settings::newWindow(ini));
     m_checkBox2->setChecked(autostart::isEnabledFor(executablePath()));
     m_old = ParseSetupValues(boxTexts());
 }
@@ -152,7 +151,7 @@ void TFrmSetup::showEvent(QShowEvent* event) {
 }
 
 void TFrmSetup::FormShow() {
-    m_checkBox3->setChecked(configFile().readInteger(kSize, QStringLiteral("HotKey"), 1) == 1);
+    m_checkBox3->setChecked(settings::hotKey(configFile().load()));
 }
 
 QStringList TFrmSetup::boxTexts() const {
@@ -177,13 +176,10 @@ void TFrmSetup::Button1Click() {
     AppState& st = appState();
     const IniFile file = configFile();
     IniDocument ini = file.load();
-    ini.setInteger(kBtnConfig, QStringLiteral("QuantityperLine"), now.quantityPerLine);
-    ini.setInteger(kBtnConfig, QStringLiteral("CaptionLength"), now.captionLength);
-    ini.setInteger(kBtnConfig, QStringLiteral("B2BHeight"), now.b2bHeight);
-    ini.setInteger(kBtnConfig, QStringLiteral("B2BWidth"), now.b2bWidth);
-    ini.setInteger(kSize, QStringLiteral("CateID"), st.CurrentCategoryIndex);
+    settings::setLayout(ini, now);
+    settings::setActivePage(ini, st.CurrentCategoryIndex);
     st.NewWindowMode = m_checkBox1->isChecked();
-    ini.setInteger(kBtnConfig, QStringLiteral("NewWindow"), m_checkBox1->isChecked() ? 1 : 0);
+    settings::setNewWindow(ini, m_checkBox1->isChecked());
     file.save(ini);
 
     // The width follows the new layout even when a later step fails.
@@ -194,9 +190,7 @@ void TFrmSetup::Button1Click() {
             TFrmFav* main = dialog->m_main;
             if (!main)
                 return;
-            const AppState& s = appState();
-            const int pitch = s.lastButtonWidth + s.lastB2BWidth;
-            main->resize(AdjustedMainWidth(main->width(), pitch, before, after), main->height());
+            main->resize(AdjustedMainWidth(main->width(), main->buttonPitch(), before, after), main->height());
         }
     } widthAdjust{this, m_old, now};
 
@@ -207,38 +201,16 @@ void TFrmSetup::Button1Click() {
     else
         autostart::disable();
     const bool hotKey = m_checkBox3->isChecked();
-    file.writeInteger(kSize, QStringLiteral("HotKey"), hotKey ? 1 : 0);
-    if (hotKey) {
-        if (favWindowHooks().registerHotKey && m_main)
-            favWindowHooks().registerHotKey(m_main);
-    } else if (favWindowHooks().releaseHotKey) {
-        favWindowHooks().releaseHotKey();
-    }
+    IniDocument hotKeyIni = file.load();
+    settings::setHotKey(hotKeyIni, hotKey);
+    file.save(hotKeyIni);
+    emit hotKeyChanged(hotKey);
     accept();
 }
 
 void TFrmSetup::Button2Click() { reject(); }
 
 void TFrmSetup::MyReSet() {
-    if (!m_main)
-        return;
-    QTabWidget* pages = m_main->pageControl();
-    pages->hide();
-    // The page control comes back whatever happens to the rebuild.
-    struct ShowAgain {
-        QTabWidget* pages;
-        ~ShowAgain() { pages->show(); }
-    } showAgain{pages};
-    m_main->DestroyFavoriteButtons();
-    WriteCategories();
-    m_main->LoadFavoriteButtons();
-    pages->show();
-    const int i = appState().CurrentCategoryIndex;
-    if (i >= 0 && i < pages->count())
-        pages->setCurrentIndex(i);
-}
-
-void OpenOptionsDialog(TFrmFav* mainWindow) {
-    TFrmSetup dialog(mainWindow);
-    dialog.exec();
+    if (m_main)
+        m_main->RelayoutButtons();
 }

@@ -29,6 +29,10 @@ public:
     // The program that the autostart entry starts: the running executable.
     static QString executablePath();
 
+signals:
+    // OK wrote the hotkey setting: Ctrl+D is to be taken (on) or given back.
+    void hotKeyChanged(bool on);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -49,5 +53,3 @@ private:
     SetupValues m_old;
 };
 
-// Opens the dialog modally for the main window and destroys it when it closes.
-void OpenOptionsDialog(TFrmFav* mainWindow);

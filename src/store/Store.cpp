@@ -5,6 +5,7 @@
 #include "ProductInfo.h"
 #include "ProgramFolder.h"
 #include "RecordFile.h"
+#include "Settings.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
 void ReadCategories(QStringList& list) {
     list.clear();
     QSet<QString> seen;
-    for (const QString& key : configFile().readSection(QStringLiteral("Categories"))) {
+    for (const QString& key : configFile().readSection(settings::kCategories)) {
         const QString folded = key.toCaseFolded();
         if (seen.contains(folded))
             continue;
@@ -101,7 +102,7 @@ void WriteCategories() {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
     for (const QString& name : appState().CategoryList)
-        doc.setInteger(QStringLiteral("Categories"), name, 1);
+        settings::setSlotCounter(doc, name, 1);
     ini.save(doc);
 }
 
@@ -109,7 +110,7 @@ int NextFavoriteID() {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
     // A negative ID marks a removed record: a new favorite never gets one.
-    qint64 v = std::max(0, doc.readInteger(QStringLiteral("FavID"), QStringLiteral("NewID"), 0));
+    qint64 v = std::max(0, settings::newId(doc));
     // A counter behind the file (a lost or replaced Config.INI) would hand out an ID that a
     // favorite already has, and one of the two would not show at the next start.
     QList<qint32> used;
@@ -135,7 +136,7 @@ int NextFavoriteID() {
             v = qint64(id) + 1;
         }
     }
-    doc.setInteger(QStringLiteral("FavID"), QStringLiteral("NewID"), v < INT32_MAX ? int(v + 1) : 0);
+    settings::setNewId(doc, v < INT32_MAX ? int(v + 1) : 0);
     ini.save(doc);
     return int(v);
 }
@@ -226,7 +227,6 @@ namespace {
 // While a category is renamed, this section names it: a rename cut short (a crash, a kill)
 // is finished at the next start, so that no favorite stays under a name no page has.
 const QString kRenameNote = QStringLiteral("RenameCategory");
-const QString kCategoriesSection = QStringLiteral("Categories");
 
 void clearRenameNote() {
     const IniFile ini = configFile();
@@ -239,11 +239,11 @@ void clearRenameNote() {
 void RenameCategoryInStore(const QString& oldName, const QString& newName) {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
-    if (!RenameIniKeyIn(doc, kCategoriesSection, oldName, 1, newName)) {
+    if (!RenameIniKeyIn(doc, settings::kCategories, oldName, 1, newName)) {
         // A value that does not convert: the key goes, and comes back at the end of the section.
-        const int v = doc.readInteger(kCategoriesSection, oldName, 1);
-        doc.deleteKey(kCategoriesSection, oldName);
-        doc.setInteger(kCategoriesSection, newName, v);
+        const int v = doc.readInteger(settings::kCategories, oldName, 1);
+        doc.deleteKey(settings::kCategories, oldName);
+        doc.setInteger(settings::kCategories, newName, v);
     }
     // The key's new name and the note in one write: either both are in the file or neither.
     doc.eraseSection(kRenameNote);

@@ -1,6 +1,10 @@
+#include "EditorOpener.h"
+#include "PinletApp.h"
 #include "ProgramRun.h"
 #include "RecordBytes.h"
 #include "StartUp.h"
+#include "TFrmFav.h"
+#include "TestFolder.h"
 
 #include <QtTest>
 #include <csignal>
@@ -11,6 +15,7 @@ class TestApp : public QObject {
 private slots:
     void startHiddenArgument_data();
     void startHiddenArgument();
+    void everyRequestOfAWindowIsAnswered();
     void startsWithFixtureFiles();
     void secondStartShowsTheFirst();
     void killedFirstCopyDoesNotBlock();
@@ -47,6 +52,28 @@ void TestApp::startHiddenArgument() {
     QFETCH(QStringList, args);
     QFETCH(bool, hidden);
     QCOMPARE(StartHiddenRequested(args), hidden);
+}
+
+// A window that asks for another by a signal nobody answers would be a dead control.
+void TestApp::everyRequestOfAWindowIsAnswered() {
+    // QObject tells whether a signal has receivers only to itself; the probe re-exposes that.
+    struct Probe : QObject {
+        using QObject::isSignalConnected;
+    };
+    const auto isConnected = &Probe::isSignalConnected;
+    auto unanswered = [&](const QObject* o, const QMetaObject& own) {
+        QStringList out;
+        for (int i = own.methodOffset(); i < own.methodCount(); ++i)
+            if (const QMetaMethod m = own.method(i); m.methodType() == QMetaMethod::Signal && !(o->*isConnected)(m))
+                out << QString::fromLatin1(m.name());
+        return out;
+    };
+    TestFolder t;
+    PinletApp run;
+    run.start(true);
+    QVERIFY(run.dropZone());
+    QCOMPARE(unanswered(run.mainWindow(), TFrmFav::staticMetaObject), QStringList());
+    QCOMPARE(unanswered(run.editorOpener(), EditorOpener::staticMetaObject), QStringList());
 }
 
 void TestApp::startsWithFixtureFiles() {

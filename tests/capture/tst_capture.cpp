@@ -1,11 +1,11 @@
 #include "AppState.h"
 #include "ButtonBox.h"
 #include "ButtonLayout.h"
-#include "CaptureHooks.h"
+#include "EditorOpener.h"
+#include "ProgramWindows.h"
 #include "EditorDriver.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
-#include "FavWindowHooks.h"
 #include "FileText.h"
 #include "RecordBytes.h"
 #include "ShortcutBytes.h"
@@ -147,7 +147,6 @@ QMimeData* fileDrag(const QStringList& paths) {
 } // namespace
 
 void TestCapture::initTestCase() {
-    installCaptureHooks();
     TFrmFav::setProcessExit([](int) {});
     TFrmMain::setQuit([] {});
 }
@@ -189,7 +188,8 @@ void TestCapture::legacyFilesKeepTheirBytes() {
     const QByteArray recB = recordBytes(2, cateB, "b", "https://b.example/", comment);
     t.write("Fav.Dat", favs({recA, recB}));
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     QCOMPARE(w.pageControl()->count(), 2);
     QCOMPARE(w.pageCaption(0), shown[0]);
     QCOMPARE(w.pageCaption(1), shown[1]);
@@ -229,7 +229,8 @@ void TestCapture::editorControls() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     bool checked = false;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         QCOMPARE(e->size(), QSize(513, 236));
@@ -309,9 +310,12 @@ void TestCapture::downloadButtonRule() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", recordBytes(0, "News", "Clip", url, ""));
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     QString opened;
-    favWindowHooks().openVideoPage = [&](const QString& u) { opened = u; };
+    // What the editor sends out; the page itself has tests of its own.
+    QObject::disconnect(wRun.editorOpener(), &EditorOpener::videoPageRequested, nullptr, nullptr);
+    QObject::connect(wRun.editorOpener(), &EditorOpener::videoPageRequested, [&](const QString& u) { opened = u; });
     bool closed = false;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         // Shown or not is decided as the editor shows, from the link it shows.
@@ -330,7 +334,6 @@ void TestCapture::downloadButtonRule() {
     }});
     const QByteArray before = t.read("Fav.Dat");
     pickFavoriteMenu(w, 0, "MenuEditFav");
-    favWindowHooks().openVideoPage = nullptr;
     QCOMPARE(opened, shown && enabled ? typed : QString());
     QCOMPARE(closed, shown && enabled);
     QCOMPARE(t.read("Fav.Dat"), before); // the editor closed as with Cancel
@@ -340,7 +343,8 @@ void TestCapture::categoryBoxCompletes() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     EditorDriver driver({[&](TFrmEdtFav* e) {
         QComboBox* box = child<QComboBox>(e, "CmbCate");
         box->setEditText(QString());
@@ -369,7 +373,8 @@ void TestCapture::enterInCategoryBoxAdds() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     EditorDriver driver({[&](TFrmEdtFav* e) {
         setEdits(e, "Clip", "https://example.org/v", "", QString());
         QComboBox* box = child<QComboBox>(e, "CmbCate");
@@ -393,7 +398,8 @@ void TestCapture::addToExistingCategory() {
     t.write("Config.INI", kConfig + "[BtnConfig]\nCaptionLength=12\n");
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QByteArray before = t.read("Fav.Dat");
     EditorDriver driver({[&](TFrmEdtFav* e) {
         // A name of 300 characters keeps 255, a comment of 150 keeps 100.
@@ -422,7 +428,8 @@ void TestCapture::addWithNewCategory() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     EditorDriver driver({[&](TFrmEdtFav* e) {
         setEdits(e, "Clip", "https://example.org/v", "", "Video");
         click(e, "BtnApd");
@@ -466,7 +473,8 @@ void TestCapture::addRefusesBeforeWriting() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QByteArray config = t.read("Config.INI");
     const QByteArray data = t.read("Fav.Dat");
     bool stayedOpen = false;
@@ -498,7 +506,8 @@ void TestCapture::confirmInPlace() {
     t.write("Config.INI", kConfig + "[BtnConfig]\nCaptionLength=12\n");
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QByteArray before = t.read("Fav.Dat");
     const QRect place = w.favoriteButton(1)->geometry();
     EditorDriver driver({[&](TFrmEdtFav* e) {
@@ -549,7 +558,8 @@ void TestCapture::confirmMoves() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QRect nextInNews = w.favoriteButton(2)->geometry();
     EditorDriver driver({[&](TFrmEdtFav* e) {
         child<QComboBox>(e, "CmbCate")->setEditText(target);
@@ -582,9 +592,10 @@ void TestCapture::confirmRefusesEmptyCategory() {
     t.write("Fav.Dat", fiveRecords() + recordBytes(5, "Newsletter", "Old", "https://old.test", ""));
     t.write("Config.INI", kConfig + "[X]\n");
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QByteArray data = t.read("Fav.Dat");
-    // Its button exists nowhere; Edit through the hook as the menu would.
+    // Its button exists nowhere; Edit through the request the menu would send.
     bool stayedOpen = false;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         QCOMPARE(child<QComboBox>(e, "CmbCate")->currentText(), QString());
@@ -592,7 +603,7 @@ void TestCapture::confirmRefusesEmptyCategory() {
         stayedOpen = e->isVisible();
     }});
     QCOMPARE(FindFavoriteById(5), 6);
-    favWindowHooks().openEditor(&w, true, 6, 5);
+    emit w.editorRequested(true, 6, 5);
     QVERIFY(stayedOpen);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(t.read("Fav.Dat"), data);
@@ -603,7 +614,8 @@ void TestCapture::confirmAfterHotkeyEditorAdded() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QRect place = w.favoriteButton(1)->geometry();
     EditorDriver driver;
     driver.steps = {[&](TFrmEdtFav* e) {
@@ -633,7 +645,8 @@ void TestCapture::cancelChangesNoByte() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     const QByteArray config = t.read("Config.INI");
     const QByteArray data = t.read("Fav.Dat");
     auto changeAllAndCancel = [&](TFrmEdtFav* e) {
@@ -654,7 +667,8 @@ void TestCapture::handOverClearedOnErrorPath() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     // Fav.Dat cannot be written: Add fails after the new category was made.
     QFile::remove(t.path("Fav.Dat"));
     QDir(t.dir.path()).mkdir("Fav.Dat");
@@ -669,7 +683,7 @@ void TestCapture::handOverClearedOnErrorPath() {
         stayedOpen = e->isVisible();
     }});
     appState().DroppedFile = dropped;
-    favWindowHooks().openEditor(&w, false, 0, 0);
+    emit w.editorRequested(false, 0, 0);
     QVERIFY(stayedOpen);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(d.boxes[0].caption, QStringLiteral("Pinlet"));
@@ -684,7 +698,8 @@ void TestCapture::editOpensOnTheFoundRecord() {
     // Two records with ID 4: the first one (the fifth record) wins.
     t.write("Fav.Dat", fiveRecords() + recordBytes(4, "Work", "Second", "https://second.test", ""));
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     int recordNo = 0;
     qint32 favId = -2;
     EditorDriver driver({[&](TFrmEdtFav* e) {
@@ -709,7 +724,8 @@ void TestCapture::deleteChangesFourBytes() {
     FakeDialogs d;
     const QByteArray before = t.read("Fav.Dat");
     {
-        TFrmFav w;
+        PinletApp wRun;
+        TFrmFav& w = startHidden(wRun);
         const QByteArray config = t.read("Config.INI");
         pickFavoriteMenu(w, 1, "MenuRemoveFav");
         QVERIFY(!w.hasFavoriteButton(1));
@@ -721,7 +737,8 @@ void TestCapture::deleteChangesFourBytes() {
     QCOMPARE(t.read("Fav.Dat"), expected);
     // At the next start the favorite is gone and the others close up.
     resetAppState();
-    TFrmFav again;
+    PinletApp againRun;
+    TFrmFav& again = startHidden(againRun);
     QVERIFY(!again.hasFavoriteButton(1));
     QCOMPARE(again.favoriteButton(2)->geometry(), ButtonLayout().slotRect(2));
 }
@@ -731,7 +748,8 @@ void TestCapture::recordGoneBehindTheProgram() {
     t.write("Config.INI", kConfig);
     t.write("Fav.Dat", fiveRecords());
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     // Another file without ID 3 takes the place of Fav.Dat.
     const QByteArray other = favs({recordBytes(0, "News", "BBC", "https://bbc.co.uk", "uk")});
     t.write("Fav.Dat", other);
@@ -756,7 +774,8 @@ void TestCapture::threeFilesDroppedThreeEditors() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    startHidden(wRun);
     t.write("Example.url", "[InternetShortcut]\nURL=https://example.org/\n");
     t.write("app.lnk", shortcutBytes("C:\\Tools\\app.exe"));
     QDir(t.dir.path()).mkdir("Folder");
@@ -778,7 +797,8 @@ void TestCapture::dropOnOpenEditor() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     t.write("First.url", "[InternetShortcut]\nURL=https://first.test/\n");
     t.write("Second.url", "[InternetShortcut]\nURL=https://www.youtube.com/watch?v=x\n");
     EditorDriver driver({[&](TFrmEdtFav* e) {
@@ -801,7 +821,8 @@ void TestCapture::draggedWebLinkOnMainWindow() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     EditorDriver driver({[&](TFrmEdtFav* e) {
         QCOMPARE(text(e, "EdtName"), QStringLiteral("Example page"));
         QCOMPARE(text(e, "EdtComment"), QStringLiteral("Example page"));
@@ -828,7 +849,8 @@ void TestCapture::dropZoneCreationAndMenu() {
         // No settings file: default place, empty "Add to".
         TestFolder t;
         FakeDialogs d;
-        TFrmFav w;
+        PinletApp wRun;
+        startHidden(wRun);
         TFrmMain* z = dropZone();
         QVERIFY(z);
         QCOMPARE(z->pos(), QPoint(QApplication::primaryScreen()->geometry().width() - 240, 39));
@@ -837,7 +859,8 @@ void TestCapture::dropZoneCreationAndMenu() {
     TestFolder t;
     t.write("Config.INI", kConfig + "[Size]\nTop=300\nRight=280\n");
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     TFrmMain* z = dropZone();
     QVERIFY(z);
     QVERIFY(z->isVisible());
@@ -874,7 +897,8 @@ void TestCapture::dropZoneFollowsCategories() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     TFrmMain* z = dropZone();
     d.inputAnswers = {"Video"};
     w.SBtnNewCateClick();
@@ -893,7 +917,8 @@ void TestCapture::dropZoneAddToAndExit() {
     TestFolder t;
     t.write("Config.INI", kConfig);
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     w.resize(600, 420);
     TFrmMain* z = dropZone();
     QString selected;

@@ -1,6 +1,6 @@
 #include "AppState.h"
 #include "BrowserProbe.h"
-#include "CaptureHooks.h"
+#include "ProgramWindows.h"
 #include "EditorDriver.h"
 #include "FakeDialogs.h"
 #include "GlobalHotkey.h"
@@ -75,7 +75,6 @@ bool keyFreeForOthers() {
 
 void TestCaptureX11::initTestCase() {
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X display");
-    installCaptureHooks();
     TFrmFav::setProcessExit([](int) {});
     TFrmMain::setQuit([] {});
 }
@@ -116,7 +115,8 @@ void TestCaptureX11::editorFilledFromBrowserWindow() {
     t.write("Config.INI", "[Categories]\nNews=1\nVideos=1\n[Size]\nCateID=1\n[FavID]\nNewID=3\n");
     FakeDialogs d;
     FakeBrowserWindow browser("firefox", "YouTube - Cat video - Mozilla Firefox");
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     QStringList fields;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         for (const char* name : {"EdtName", "EdtComment", "EdtUrl"})
@@ -199,7 +199,8 @@ QStringList windowStates(unsigned long window) {
 void TestCaptureX11::dropZoneOutOfTaskbar() {
     TestFolder t;
     FakeDialogs d;
-    TFrmFav w;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
     TFrmMain* zone = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* z = qobject_cast<TFrmMain*>(top))

@@ -5,7 +5,7 @@
 #include "FakeDialogs.h"
 #include "FavButton.h"
 #include "FavHint.h"
-#include "FavWindowHooks.h"
+#include "MainWindowFixture.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"
 #include "TestFolder.h"
@@ -62,7 +62,7 @@ QByteArray favs(std::initializer_list<QByteArray> records) {
 void TestFavWindow::pagesFollowTheCategoryOrder() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nC=3\nA=5\nB=2\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     QTabWidget* pc = w.pageControl();
     QCOMPARE(pc->count(), 3);
     const QStringList names = {"C", "A", "B"};
@@ -79,7 +79,7 @@ void TestFavWindow::pagesFollowTheCategoryOrder() {
 
 void TestFavWindow::noSettingsFile() {
     TestFolder t;
-    TFrmFav w;
+    StandaloneMainWindow w;
     QCOMPARE(w.pageControl()->count(), 0);
     QCOMPARE(w.size(), QSize(580, 390));
     QVERIFY(QFileInfo::exists(t.path("Fav.Dat")));
@@ -109,7 +109,7 @@ void TestFavWindow::gridGeometry() {
     for (int id = 0; id < count; ++id)
         file += recordBytes(id, "Work", "Favorite", "https://example.org", "");
     t.write("Fav.Dat", file);
-    TFrmFav w;
+    StandaloneMainWindow w;
     for (int id = 0; id < count; ++id) {
         FavButton* b = w.favoriteButton(id);
         QVERIFY(b);
@@ -119,7 +119,8 @@ void TestFavWindow::gridGeometry() {
     }
     // The counter stands after the last slot taken, as one write per button would leave it.
     QVERIFY(t.read("Config.INI").contains(QByteArray("Work=%1").replace("%1", QByteArray::number(count + 1))));
-    QCOMPARE(appState().lastButtonWidth, rects[0].width());
+    // One more button per row widens the window by the distance between two neighbours.
+    QCOMPARE(w.buttonPitch(), rects[1].left() - rects[0].left());
 }
 
 void TestFavWindow::removedAndLongCategoryRecords() {
@@ -127,7 +128,7 @@ void TestFavWindow::removedAndLongCategoryRecords() {
     t.write("Config.INI", "[Categories]\nProgramming=1\nNews=1\n");
     t.write("Fav.Dat", favs({recordBytes(-1, "News", "gone", "u", ""), recordBytes(0, "News", "zero", "u", ""),
                              recordBytes(1, "Programmin", "lost", "u", ""), recordBytes(2, "news", "case", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     QVERIFY(!w.favoriteButton(-1));
     QVERIFY(w.favoriteButton(0));
     QCOMPARE(w.favoriteButton(0)->geometry().topLeft(), QPoint(12, 6));
@@ -142,7 +143,7 @@ void TestFavWindow::captionAndHint() {
     t.write("Fav.Dat", favs({recordBytes(5, "Work", "A favorite name of forty characters long", "https://a.example", "note"),
                              recordBytes(6, "Work", "Tom & Jerry", "/home/me", ""),
                              recordBytes(7, "Work", "Short", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     FavButton* b = w.favoriteButton(5);
     QCOMPARE(b->text(), QString("A favorite n"));
     QCOMPARE(b->hint(), QString("Name:A favorite name of forty characters long\r\nPath:https://a.example\r\nCMT:note"));
@@ -157,7 +158,7 @@ void TestFavWindow::repeatedIdIsReportedOnceAndLoadGoesOn() {
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", favs({recordBytes(3, "Work", "first", "u1", ""), recordBytes(3, "Work", "again", "u2", ""),
                              recordBytes(3, "Work", "third", "u3", ""), recordBytes(4, "Work", "after", "u4", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].text, QString("A component named FavBtn3 already exists."));
     QCOMPARE(w.favoriteButton(3)->text(), QString("first"));
@@ -169,7 +170,7 @@ void TestFavWindow::brokenLayoutValues() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nWork=1\n[BtnConfig]\nQuantityperLine=0\nCaptionLength=-3\n");
     t.write("Fav.Dat", favs({recordBytes(1, "Work", "a", "u", ""), recordBytes(2, "Work", "b", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     QCOMPARE(w.favoriteButton(1)->geometry(), QRect(12, 6, 14, 25));
     QCOMPARE(w.favoriteButton(2)->geometry(), QRect(12, 42, 14, 25));
     QCOMPARE(w.favoriteButton(1)->text(), QString());
@@ -182,7 +183,7 @@ void TestFavWindow::hugeLayoutValues() {
     t.write("Config.INI", "[Categories]\nWork=2147483647\n[BtnConfig]\nQuantityperLine=2147483647\n"
                           "CaptionLength=2147483647\nB2BHeight=2147483600\nB2BWidth=2147483600\n");
     t.write("Fav.Dat", favs({recordBytes(1, "Work", "a", "u", ""), recordBytes(2, "Work", "b", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     const QRect a = w.favoriteButton(1)->geometry();
     const QRect b = w.favoriteButton(2)->geometry();
     QCOMPARE(a.width(), (ButtonLayout::maxCaptionLength + 2) * 7);
@@ -217,7 +218,7 @@ void TestFavWindow::readOnlySettingsStillShowFavorites() {
         QCOMPARE(::seteuid(65534), 0);
     }
     FakeDialogs d;
-    std::optional<TFrmFav> w;
+    std::optional<StandaloneMainWindow> w;
     w.emplace();
     if (asRoot) {
         QCOMPARE(::seteuid(0), 0);
@@ -253,7 +254,7 @@ void TestFavWindow::linkKeptApartFromHint() {
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", favs({recordBytes(1, "Work", "Path: odd", "https://x.example/a", ""),
                              recordBytes(2, "Work", "n", "https://y.example/CMT:b", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     QCOMPARE(w.favoriteButton(1)->link(), QString("https://x.example/a"));
     QCOMPARE(w.favoriteButton(2)->link(), QString("https://y.example/CMT:b"));
 }
@@ -274,7 +275,7 @@ void TestFavWindow::mouseMoveShowsLinkAndVideoItem() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", recordBytes(1, "Work", "n", url, ""));
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     FavButton* b = w.favoriteButton(1);
     QAction* youtube = w.findChild<QAction*>("Youtube1");
@@ -304,9 +305,8 @@ void TestFavWindow::videoItemSendsTheFavoritesLink() {
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", recordBytes(1, "Work", name, url, "note"));
     QStringList sent;
-    favWindowHooks().openVideoPage = [&](const QString& u) { sent.append(u); };
-    const auto reset = qScopeGuard([] { favWindowHooks() = FavWindowHooks{}; });
-    TFrmFav w;
+    StandaloneMainWindow w;
+    QObject::connect(&w, &TFrmFav::videoPageRequested, [&](const QString& u) { sent.append(u); });
     FavButton* b = w.favoriteButton(1);
     // The item shows for this link, and the same link is what it sends.
     w.FavBtnMouseMove(b);
@@ -320,7 +320,7 @@ void TestFavWindow::videoItemSendsTheFavoritesLink() {
 void TestFavWindow::windowStateFromSettings() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n[Size]\nWidth=700\nHeight=450\nCateID=2\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     QCOMPARE(w.size(), QSize(700, 450));
     QCOMPARE(w.pageControl()->currentIndex(), 2);
     QCOMPARE(appState().CurrentCategoryIndex, 2);
@@ -330,7 +330,7 @@ void TestFavWindow::buttonsOfAPageAppearWhenItShows() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\n");
     t.write("Fav.Dat", favs({recordBytes(1, "A", "a", "u", ""), recordBytes(2, "B", "b", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     QVERIFY(w.findChild<FavButton*>("FavBtn1"));
     QVERIFY(w.findChild<FavButton*>("FavBtn1")->isVisible());
@@ -345,7 +345,7 @@ void TestFavWindow::buttonsOfAPageAppearWhenItShows() {
 void TestFavWindow::doubleClickInBoxSetsCategory() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     w.pageControl()->setCurrentIndex(1);
     appState().DroppedFile = "left over";

@@ -3,7 +3,7 @@
 #include "FakeDialogs.h"
 #include "FakeShell.h"
 #include "FavButton.h"
-#include "FavWindowHooks.h"
+#include "MainWindowFixture.h"
 #include "OpenUrl.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"
@@ -128,10 +128,9 @@ QString shownText(const QLabel* label) {
 void TestMainWindow::init() {
     g_exitCode = -1;
     TFrmFav::setProcessExit([](int code) { g_exitCode = code; });
-    favWindowHooks() = FavWindowHooks{};
 }
 
-void TestMainWindow::cleanup() { favWindowHooks() = FavWindowHooks{}; }
+void TestMainWindow::cleanup() {}
 
 void TestMainWindow::openUrlOrder_data() {
     QTest::addColumn<bool>("newWindow");
@@ -180,7 +179,7 @@ void TestMainWindow::clickOpensOnceInEitherMode() {
     FakeShell shell;
     t.write("Config.INI", "[Categories]\nWork=1\n[BtnConfig]\nNewWindow=" + newWindow + "\n");
     t.write("Fav.Dat", recordBytes(1, "Work", "Path: trick", "https://example.org/a?b=1&c=2", "CMT:x"));
-    TFrmFav w;
+    StandaloneMainWindow w;
     QTest::mouseClick(w.favoriteButton(1), Qt::LeftButton);
     QCOMPARE(shell.calls, QStringList{call});
 }
@@ -189,7 +188,7 @@ void TestMainWindow::copyUrlCopiesTheLink() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", recordBytes(1, "Work", "Home", "/home/me/notes.txt", ""));
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.setPopupComponent(w.favoriteButton(1));
     w.findChild<QAction*>("MenuOpenUrl")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QString("/home/me/notes.txt"));
@@ -200,8 +199,8 @@ void TestMainWindow::newCategory() {
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nWork=4\n[Size]\nWidth=600\n");
     QStringList added;
-    favWindowHooks().dropZoneItemAdded = [&](int i, const QString& n) { added << QString("%1 %2").arg(i).arg(n); };
-    TFrmFav w;
+    StandaloneMainWindow w;
+    QObject::connect(&w, &TFrmFav::categoryAdded, [&](int i, const QString& n) { added << QString("%1 %2").arg(i).arg(n); });
     dialogs.inputAnswers = {"News"};
     w.findChild<QToolButton*>("SBtnNewCate")->click();
     QCOMPARE(dialogs.inputCaptions, QStringList{"New Category"});
@@ -235,7 +234,7 @@ void TestMainWindow::newCategoryRefusals() {
     TestFolder t;
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nWork=4\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     const QByteArray before = t.read("Config.INI");
     dialogs.inputAnswers = {answer};
     appState().CategoryCreated = true;
@@ -258,7 +257,7 @@ void TestMainWindow::newCategoryFromEditor() {
     TestFolder t;
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nWork=1\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     appState().PresetCategoryName = "WORK";
     w.SBtnNewCateClick();
     QVERIFY(!appState().CategoryCreated);
@@ -277,7 +276,7 @@ void TestMainWindow::renameKeepsPlaceAndRewritesRecords() {
     t.write("Config.INI", "[Categories]\nC=3\nNews=5\nB=2\n");
     const QByteArray other = recordBytes(2, "news", "b", "u", "", 'q');
     t.write("Fav.Dat", records({recordBytes(1, "News", "a", "u", "", 'q'), other, recordBytes(-1, "News", "gone", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.pageControl()->setCurrentIndex(1);
     dialogs.inputAnswers = {"Headlines"};
     w.RenameCategory();
@@ -299,7 +298,7 @@ void TestMainWindow::renameCutShortIsFinishedAtStart() {
     t.write("Config.INI", "[Categories]\nC=1\nHeadlines=3\n\n[RenameCategory]\nFrom=News\nTo=Headlines\n");
     t.write("Fav.Dat", records({recordBytes(1, "Headlines", "a", "u", ""), recordBytes(2, "News", "b", "u", ""),
                                 recordBytes(3, "C", "c", "u", "")}));
-    TFrmFav w;
+    StandaloneMainWindow w;
     QCOMPARE(pageNames(w), QStringList({"TBST0/SBOX0=C", "TBST1/SBOX1=Headlines"}));
     QVERIFY(w.favoriteButton(1) && w.favoriteButton(2) && w.favoriteButton(3));
     QCOMPARE(w.favoriteButton(2)->parentWidget(), w.buttonBox(1)->content());
@@ -313,8 +312,9 @@ void TestMainWindow::renameBothEntryPointsAgree() {
         FakeDialogs dialogs;
         t.write("Config.INI", "[Categories]\nA=1\nB=1\n");
         QStringList renamed;
-        favWindowHooks().dropZoneItemRenamed = [&](int i, const QString& n) { renamed << QString("%1 %2").arg(i).arg(n); };
-        TFrmFav w;
+        StandaloneMainWindow w;
+        QObject::connect(&w, &TFrmFav::categoryRenamed,
+                         [&](int i, const QString& n) { renamed << QString("%1 %2").arg(i).arg(n); });
         w.show();
         QTabBar* bar = w.pageControl()->tabBar();
         dialogs.inputAnswers = {"Z"};
@@ -330,7 +330,6 @@ void TestMainWindow::renameBothEntryPointsAgree() {
         QCOMPARE(w.pageControl()->tabText(1), QString("Z"));
         QCOMPARE(renamed, QStringList{"1 Z"});
         QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nA=1\nZ=1\n"));
-        favWindowHooks() = FavWindowHooks{};
     }
 }
 
@@ -352,7 +351,7 @@ void TestMainWindow::renameRefusals() {
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nwork=1\nMusic=1\n");
     t.write("Fav.Dat", recordBytes(1, "work", "a", "u", ""));
-    TFrmFav w;
+    StandaloneMainWindow w;
     const QByteArray ini = t.read("Config.INI");
     const QByteArray dat = t.read("Fav.Dat");
     dialogs.inputAnswers = {answer};
@@ -371,8 +370,8 @@ void TestMainWindow::deleteRenumbers() {
     const QByteArray dat = records({recordBytes(1, "B", "b", "u", ""), recordBytes(2, "D", "d", "u", "")});
     t.write("Fav.Dat", dat);
     QStringList removed;
-    favWindowHooks().dropZoneItemRemoved = [&](int i) { removed << QString::number(i); };
-    TFrmFav w;
+    StandaloneMainWindow w;
+    QObject::connect(&w, &TFrmFav::categoryRemoved, [&](int i) { removed << QString::number(i); });
     w.pageControl()->setCurrentIndex(1);
     w.SBtnRemoveCateClick();
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -404,7 +403,7 @@ void TestMainWindow::deleteCancelAndMismatch() {
     TestFolder t;
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     const QByteArray before = t.read("Config.INI");
     dialogs.boxAnswers = {Dialogs::Cancel};
     w.SBtnRemoveCateClick();
@@ -421,7 +420,7 @@ void TestMainWindow::rightPressSelectsTab() {
     TestFolder t;
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     QTabBar* bar = w.pageControl()->tabBar();
     QTest::mousePress(bar, Qt::RightButton, {}, bar->tabRect(2).center());
@@ -449,7 +448,7 @@ void TestMainWindow::doubleClickOutsideTheWindowsSurface() {
     TestFolder t;
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\n" + categories);
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* widget = w.findChild<QWidget*>(target);
@@ -463,7 +462,7 @@ void TestMainWindow::doubleClickOutsideTheWindowsSurface() {
 void TestMainWindow::closeSavesThreeKeysAndHides() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n[Size]\nTop=100\nRight=300\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     w.resize(640, 420);
     w.pageControl()->setCurrentIndex(2);
@@ -477,9 +476,9 @@ void TestMainWindow::closeSavesThreeKeysAndHides() {
 void TestMainWindow::exitSavesFiveKeys() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\n");
-    QRect dropZone(1000, 300, 48, 48);
-    favWindowHooks().dropZoneGeometry = [&] { return dropZone; };
-    TFrmFav w;
+    FakeMainWindowHost host;
+    host.dropZone = QPoint(1000, 300);
+    StandaloneMainWindow w(&host);
     w.resize(600, 400);
     w.pageControl()->setCurrentIndex(1);
     w.findChild<QAction*>("N3")->trigger();
@@ -492,7 +491,7 @@ void TestMainWindow::exitSavesFiveKeys() {
 void TestMainWindow::sessionEndSavesNothing() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\n[Size]\nWidth=700\n");
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     const QByteArray before = t.read("Config.INI");
     QTimer::singleShot(0, &w, [&w] { w.EndSession(); });
@@ -503,7 +502,7 @@ void TestMainWindow::sessionEndSavesNothing() {
 
 void TestMainWindow::topMostToggles() {
     TestFolder t;
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     auto* b = w.findChild<QToolButton*>("BitBtn1");
     QCOMPARE(b->text(), QString("TopMost"));
@@ -533,8 +532,8 @@ void TestMainWindow::helpMenuOnAnyMouseButton() {
     QFETCH(bool, shown);
     TestFolder t;
     QList<QPoint> popups;
-    favWindowHooks().popupHelp = [&](TFrmFav*, QPoint at) { popups.append(at); };
-    TFrmFav w;
+    StandaloneMainWindow w;
+    QObject::connect(&w, &TFrmFav::helpMenuRequested, [&](QPoint at) { popups.append(at); });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* help = w.findChild<QToolButton*>("SBtnAbout");
@@ -556,7 +555,7 @@ void TestMainWindow::helpMenuOnAnyMouseButton() {
 
 void TestMainWindow::trayMenu() {
     TestFolder t;
-    TFrmFav w;
+    StandaloneMainWindow w;
     QSystemTrayIcon* tray = w.trayIcon();
     QVERIFY(tray);
     QCOMPARE(tray->objectName(), QString("CoolTrayIcon1"));
@@ -568,7 +567,7 @@ void TestMainWindow::trayMenu() {
     emit tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(w.isVisible());
     bool dropZoneShown = false;
-    favWindowHooks().showDropZone = [&] { dropZoneShown = true; };
+    QObject::connect(&w, &TFrmFav::showDropZoneRequested, [&] { dropZoneShown = true; });
     w.findChild<QAction*>("ShowDropZone1")->trigger();
     QVERIFY(dropZoneShown);
 }
@@ -594,7 +593,7 @@ void TestMainWindow::markupShownAsText() {
     const QByteArray category = where == "box" ? named.toUtf8() : QByteArray("Work");
     t.write("Config.INI", "[Categories]\n" + category + "=1\n");
     t.write("Fav.Dat", recordBytes(1, category, named.toUtf8(), "https://example.org/", "note"));
-    TFrmFav w;
+    StandaloneMainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 

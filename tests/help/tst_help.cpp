@@ -1,8 +1,8 @@
 #include "FakeShell.h"
-#include "FavWindowHooks.h"
-#include "HelpHooks.h"
 #include "HelpMenu.h"
 #include "LoopbackHttp.h"
+#include "MainWindowFixture.h"
+#include "ProgramWindows.h"
 #include "ProductSite.h"
 #include "TFrmAbout.h"
 #include "TFrmFav.h"
@@ -47,22 +47,17 @@ bool runCheck(bool& newer) {
 } // namespace
 
 void TestHelp::init() {
-    favWindowHooks() = FavWindowHooks{};
     CheckForUpdate::setTimeoutMs(20000);
 }
 
-void TestHelp::cleanup() {
-    favWindowHooks() = FavWindowHooks{};
-    qunsetenv("PINLET_SITE");
-    delete HelpMenu::aboutBox();
-}
+void TestHelp::cleanup() { qunsetenv("PINLET_SITE"); }
 
 void TestHelp::helpMenuAtTheGivenCorner() {
     TestFolder t;
-    installHelpHooks();
-    TFrmFav main;
+    PinletApp run;
+    TFrmFav& main = startHidden(run);
     main.show();
-    favWindowHooks().popupHelp(&main, QPoint(200, 150));
+    emit main.helpMenuRequested(QPoint(200, 150));
     auto* menu = main.findChild<QMenu*>("PopupHelp");
     QVERIFY(menu);
     QVERIFY(menu->isVisible());
@@ -74,16 +69,16 @@ void TestHelp::helpMenuAtTheGivenCorner() {
                                  "About1:About"}));
     menu->hide();
     // A second Help uses the same menu.
-    favWindowHooks().popupHelp(&main, QPoint(10, 20));
+    emit main.helpMenuRequested(QPoint(10, 20));
     QCOMPARE(main.findChildren<QMenu*>("PopupHelp").size(), 1);
 }
 
 void TestHelp::menuItemsHandOnToTheDesktop() {
     TestFolder t;
     FakeShell shell;
-    installHelpHooks();
-    TFrmFav main;
-    favWindowHooks().popupHelp(&main, QPoint(0, 0));
+    PinletApp run;
+    TFrmFav& main = startHidden(run);
+    emit main.helpMenuRequested(QPoint(0, 0));
     auto* menu = main.findChild<QMenu*>("PopupHelp");
     menu->hide();
     // The program folder's files are found from any current folder.
@@ -104,16 +99,14 @@ void TestHelp::aboutBoxIsOneWindow() {
     TestFolder t;
     FakeShell shell;
     qputenv("PINLET_SITE", "http://127.0.0.1:9/");
-    installHelpHooks();
-    auto main = std::make_unique<TFrmFav>();
+    auto run = std::make_unique<PinletApp>();
+    TFrmFav* main = &startHidden(*run);
     main->show();
-    for (const auto& create : favWindowHooks().afterMainWindow)
-        create(main.get());
-    TFrmAbout* box = HelpMenu::aboutBox();
+    TFrmAbout* box = run->aboutBox();
     QVERIFY(box);
     QVERIFY(!box->isVisible());
     auto about = [&] {
-        favWindowHooks().popupHelp(main.get(), QPoint(0, 0));
+        emit main->helpMenuRequested(QPoint(0, 0));
         auto* menu = main->findChild<QMenu*>("PopupHelp");
         menu->hide();
         menu->findChild<QAction*>("About1")->trigger();
@@ -126,7 +119,7 @@ void TestHelp::aboutBoxIsOneWindow() {
     QVERIFY(!box->isVisible());
     about();
     QVERIFY(box->isVisible());
-    QCOMPARE(HelpMenu::aboutBox(), box);
+    QCOMPARE(run->aboutBox(), box);
     int boxes = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         boxes += qobject_cast<TFrmAbout*>(w) != nullptr;
@@ -137,9 +130,9 @@ void TestHelp::aboutBoxIsOneWindow() {
     QVERIFY(link->text().contains("http://127.0.0.1:9"));
     emit link->linkActivated("http://127.0.0.1:9");
     QCOMPARE(shell.calls, QStringList({"open http://127.0.0.1:9"}));
-    // It ends with the main window.
+    // It ends with the run.
     QPointer<TFrmAbout> watch = box;
-    main.reset();
+    run.reset();
     QVERIFY(!watch);
 }
 
@@ -235,8 +228,7 @@ void TestHelp::unreachableSiteKeepsTheWindowResponsive() {
     site.silent = true;
     qputenv("PINLET_SITE", site.url().toUtf8());
     CheckForUpdate::setTimeoutMs(1500);
-    installHelpHooks();
-    TFrmFav main;
+    StandaloneMainWindow main;
     QVERIFY(UpdateTrigger(&main, "2026-12-20"));
     int ticks = 0;
     QTimer tick;

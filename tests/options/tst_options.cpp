@@ -2,7 +2,7 @@
 #include "Autostart.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
-#include "FavWindowHooks.h"
+#include "MainWindowFixture.h"
 #include "RecordBytes.h"
 #include "SetupValues.h"
 #include "TFrmFav.h"
@@ -63,17 +63,15 @@ QLineEdit* box(TFrmSetup& d, const QString& name) {
 void TestOptions::init() {
     m_configHome.reset(new QTemporaryDir);
     qputenv("XDG_CONFIG_HOME", m_configHome->path().toUtf8());
-    favWindowHooks() = FavWindowHooks{};
 }
 
 void TestOptions::cleanup() {
-    favWindowHooks() = FavWindowHooks{};
     qunsetenv("XDG_CONFIG_HOME");
 }
 
 void TestOptions::defaultsWithoutSettings() {
     TestFolder t;
-    TFrmFav main;
+    StandaloneMainWindow main;
     TFrmSetup d(&main);
     d.show();
     QCOMPARE(d.windowTitle(), QString("Options"));
@@ -104,7 +102,7 @@ void TestOptions::okWithoutChanges() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nWork=1\nHome=1\n[Size]\nCateID=1\n");
     t.write("Fav.Dat", favorites(2));
-    TFrmFav main;
+    StandaloneMainWindow main;
     main.show();
     QPointer<FavButton> before = main.favoriteButton(1);
     const int width = main.width();
@@ -147,7 +145,7 @@ void TestOptions::layoutChange() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", favorites(count));
-    TFrmFav main;
+    StandaloneMainWindow main;
     main.show();
     QPointer<FavButton> old = count ? main.favoriteButton(1) : nullptr;
     const int width = main.width();
@@ -170,7 +168,7 @@ void TestOptions::rebuildClosesGapsAndActivatesCurrentPage() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nA=1\nB=1\n");
     t.write("Fav.Dat", favorites(3, "A") + recordBytes(4, "B", "b", "https://b.example", ""));
-    TFrmFav main;
+    StandaloneMainWindow main;
     main.show();
     QCOMPARE(main.favoriteButton(3)->geometry().topLeft(), QPoint(232, 6));
     // Favorite 2 is removed as the main window removes one: its record is marked, its button goes.
@@ -215,7 +213,7 @@ void TestOptions::refusedValuesWriteNothing() {
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nWork=1\n");
     t.write("Fav.Dat", favorites(2));
-    TFrmFav main;
+    StandaloneMainWindow main;
     main.show();
     const QByteArray settings = t.read("Config.INI");
     const int width = main.width();
@@ -242,7 +240,7 @@ void TestOptions::cancelWritesNothing() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nWork=1\n[BtnConfig]\nNewWindow=1\n");
     t.write("Fav.Dat", favorites(1));
-    TFrmFav main;
+    StandaloneMainWindow main;
     const QByteArray settings = t.read("Config.INI");
     TFrmSetup d(&main);
     d.show();
@@ -280,7 +278,7 @@ void TestOptions::autostartDetection() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(entry.toUtf8());
     }
-    TFrmFav main;
+    StandaloneMainWindow main;
     TFrmSetup d(&main);
     QCOMPARE(child<QCheckBox>(d, "CheckBox2")->isChecked(), checked);
 }
@@ -288,7 +286,7 @@ void TestOptions::autostartDetection() {
 void TestOptions::autostartWrittenAndDeleted() {
     TestFolder t;
     FakeDialogs dialogs;
-    TFrmFav main;
+    StandaloneMainWindow main;
     {
         TFrmSetup d(&main);
         child<QCheckBox>(d, "CheckBox2")->setChecked(true);
@@ -333,12 +331,11 @@ void TestOptions::newWindowAndHotKey() {
     t.write("Config.INI", "[Size]\nHotKey=0\n");
     int registered = 0;
     int released = 0;
-    favWindowHooks().registerHotKey = [&](TFrmFav*) { ++registered; };
-    favWindowHooks().releaseHotKey = [&] { ++released; };
-    TFrmFav main;
-    registered = 0;
+    StandaloneMainWindow main;
+    const auto count = [&](bool on) { ++(on ? registered : released); };
     {
         TFrmSetup d(&main);
+        QObject::connect(&d, &TFrmSetup::hotKeyChanged, count);
         d.show();
         QVERIFY(!child<QCheckBox>(d, "CheckBox3")->isChecked());
         child<QCheckBox>(d, "CheckBox1")->setChecked(true);
@@ -352,12 +349,14 @@ void TestOptions::newWindowAndHotKey() {
     {
         // Registered again although it already is: OK applies the box as it stands.
         TFrmSetup d(&main);
+        QObject::connect(&d, &TFrmSetup::hotKeyChanged, count);
         d.show();
         d.Button1Click();
     }
     QCOMPARE(registered, 2);
     {
         TFrmSetup d(&main);
+        QObject::connect(&d, &TFrmSetup::hotKeyChanged, count);
         d.show();
         child<QCheckBox>(d, "CheckBox1")->setChecked(false);
         child<QCheckBox>(d, "CheckBox3")->setChecked(false);

@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "RecordBytes.h"
 #include "Store.h"
+#include "MainWindowFixture.h"
 #include "TFrmFav.h"
 #include "TestFolder.h"
 
@@ -57,7 +58,7 @@ int runWriter(const QString& folder) {
     setProgramFolderForTesting(folder);
     RenameAnswers answers;
     Dialogs::setInstance(&answers);
-    TFrmFav w;
+    StandaloneMainWindow w;
     std::fprintf(stdout, "ready\n");
     std::fflush(stdout);
     QRandomGenerator rng(quint32(QCoreApplication::applicationPid()));
@@ -175,7 +176,7 @@ void TestCrashWrites::killsAtRandomMomentsLoseNothing() {
 
         // The next start shows every live favorite, with no repeated ID and nothing to report.
         FakeDialogs dialogs;
-        TFrmFav w;
+        StandaloneMainWindow w;
         QCOMPARE(w.pageControl()->count(), 2);
         QCOMPARE(int(w.favoriteButtons().size()), live);
         for (const auto& box : dialogs.boxes)

@@ -1,10 +1,11 @@
 #include "AppState.h"
 #include "ButtonBox.h"
-#include "CaptureHooks.h"
+#include "ProgramWindows.h"
 #include "EditorDriver.h"
 #include "FakeDialogs.h"
 #include "RecordBytes.h"
 #include "Store.h"
+#include "ProgramWindows.h"
 #include "TFrmFav.h"
 #include "TestFolder.h"
 
@@ -56,7 +57,6 @@ QByteArray fiveRecords() {
 } // namespace
 
 void TestFullDisk::initTestCase() {
-    installCaptureHooks();
     TFrmFav::setProcessExit([](int) {});
     QVERIFY(m_mount.isValid());
     if (::mount("tmpfs", QFile::encodeName(m_mount.path()).constData(), "tmpfs", 0, "size=256k") != 0)
@@ -107,7 +107,8 @@ void TestFullDisk::settingsWritesOnAFullDisk() {
     QFETCH(QString, action);
     FakeDialogs dialogs;
     {
-        TFrmFav w;
+        PinletApp wRun;
+        TFrmFav& w = startHidden(wRun);
         QCOMPARE(w.pageControl()->count(), 2);
         const QByteArray config = readTestFile(path("Config.INI"));
         const QByteArray favorites = readTestFile(path("Fav.Dat"));
@@ -140,7 +141,8 @@ void TestFullDisk::settingsWritesOnAFullDisk() {
     }
     // With room again, the next start shows everything that was there.
     QFile::remove(path("fill"));
-    TFrmFav again;
+    PinletApp againRun;
+    TFrmFav& again = startHidden(againRun);
     QCOMPARE(again.pageControl()->count(), 2);
     QCOMPARE(again.favoriteButtons().size(), 5);
 }

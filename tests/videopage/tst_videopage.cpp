@@ -1,14 +1,13 @@
 #include "AppState.h"
 #include "FavButton.h"
 #include "FavHint.h"
-#include "FavWindowHooks.h"
 #include "LoopbackHttp.h"
 #include "ProductSite.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"
 #include "TYoutb.h"
+#include "ProgramWindows.h"
 #include "TestFolder.h"
-#include "VideoPageHooks.h"
 
 #include <QAction>
 #include <QtTest>
@@ -80,13 +79,10 @@ void TestVideoPage::pageLoadsOnShowOnly() {
     const QByteArray second = "https://www.youtube.com/watch?v=two";
     t.write("Config.INI", "[Categories]\nVideos=1\n");
     t.write("Fav.Dat", recordBytes(1, "Videos", "one", first, "") + recordBytes(2, "Videos", "two", second, ""));
-    favWindowHooks() = FavWindowHooks{};
-    installVideoPageHooks();
-    TFrmFav main;
+    PinletApp run;
+    TFrmFav& main = startHidden(run);
     main.show();
-    for (const auto& create : favWindowHooks().afterMainWindow)
-        create(&main);
-    TYoutb* page = videoPage();
+    TYoutb* page = run.videoPage();
     QVERIFY(page);
     QVERIFY(!page->isVisible());
     QVERIFY(!page->webBrowser()); // no browser engine until the page is used
@@ -116,8 +112,6 @@ void TestVideoPage::pageLoadsOnShowOnly() {
     QVERIFY(!page->isVisible());
     download(2);
     QTRY_VERIFY_WITH_TIMEOUT(site.targets().contains(request(second)), 60000);
-    delete page;
-    favWindowHooks() = FavWindowHooks{};
 }
 
 int main(int argc, char* argv[]) {

@@ -24,8 +24,12 @@ struct ButtonLayout {
     int effectiveB2BHeight() const { return std::clamp(b2bHeight, 0, maxGap); }
     int effectiveB2BWidth() const { return std::clamp(b2bWidth, 0, maxGap); }
     static int effectiveSlot(int n) { return std::clamp(n, 1, maxSlot); }
+    // The largest size a widget can take (QWIDGETSIZE_MAX), without the widgets library.
+    static constexpr qint64 maxWidgetSize = (1 << 24) - 1;
 
     int buttonWidth() const { return (effectiveCaptionLength() + 2) * 7; }
     static constexpr int buttonHeight = 25;
     QRect slotRect(int n) const;
+
+    bool operator==(const ButtonLayout&) const = default;
 };

@@ -1,0 +1,154 @@
+#include "PinletApp.h"
+
+#include "AppState.h"
+#include "EditorOpener.h"
+#include "ErrorReport.h"
+#include "GlobalHotkey.h"
+#include "HelpMenu.h"
+#include "LinkSources.h"
+#include "TFrmAbout.h"
+#include "TFrmFav.h"
+#include "TFrmMain.h"
+#include "TFrmSetup.h"
+#include "TYoutb.h"
+#include "UpdateCheck.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QTimer>
+
+PinletApp::PinletApp(QObject* parent) : QObject(parent) {}
+
+PinletApp::~PinletApp() {
+    // The DropZone and the hotkey refer to the main window: they end before it.
+    delete m_dropZone;
+    delete m_hotkey;
+    m_videoPage.reset();
+    m_aboutBox.reset();
+    m_editors.reset();
+    m_main.reset();
+}
+
+TFrmMain* PinletApp::dropZone() const { return m_dropZone; }
+
+HelpMenu* PinletApp::helpMenu() const { return m_helpMenu; }
+
+GlobalHotkey* PinletApp::hotkey() const { return m_hotkey; }
+
+void PinletApp::start(bool startHidden) {
+    m_main = std::make_unique<TFrmFav>(this);
+    m_editors = std::make_unique<EditorOpener>(m_main.get());
+    connect(m_editors.get(), &EditorOpener::videoPageRequested, this, &PinletApp::openVideoPage);
+    connectMainWindow();
+    m_main->FormCreate();
+    if (!startHidden)
+        m_main->show();
+    // Hidden until "About"; the video page until a link is sent to it.
+    m_aboutBox = std::make_unique<TFrmAbout>();
+    m_helpMenu = new HelpMenu(m_main.get(), m_aboutBox.get());
+    m_videoPage = std::make_unique<TYoutb>();
+}
+
+void PinletApp::connectMainWindow() {
+    TFrmFav* main = m_main.get();
+    connect(main, &TFrmFav::dropZoneRequested, this, &PinletApp::makeDropZone);
+    connect(main, &TFrmFav::dropZonePlaced, this, [this](QPoint topLeft) {
+        if (m_dropZone) {
+            m_dropZone->move(topLeft);
+            m_dropZone->image()->show();
+        }
+    });
+    connect(main, &TFrmFav::showDropZoneRequested, this, [this] {
+        if (m_dropZone) {
+            m_dropZone->show();
+            m_dropZone->raise();
+        }
+    });
+    connect(main, &TFrmFav::categoryAdded, this, [this](int position, const QString& name) {
+        if (m_dropZone)
+            m_dropZone->itemAdded(position, name);
+    });
+    connect(main, &TFrmFav::categoryRenamed, this, [this](int position, const QString& name) {
+        if (m_dropZone)
+            m_dropZone->itemRenamed(position, name);
+    });
+    connect(main, &TFrmFav::categoryRemoved, this, [this](int position) {
+        if (m_dropZone)
+            m_dropZone->itemRemoved(position);
+    });
+    connect(main, &TFrmFav::editorRequested, this, [this](bool editMode, int recordNo, qint32 favId) {
+        m_editors->open(m_main.get(), editMode, recordNo, favId);
+    });
+    connect(main, &TFrmFav::dataDropped, this, [this](const QMimeData* data) {
+        const QList<DroppedItem> items = DroppedItems(data);
+        // The drag ends first; the editors then open one after the other.
+        QTimer::singleShot(0, m_main.get(),
+                           [this, items] { runGuarded([&] { m_editors->openForDrop(m_main.get(), items); }); });
+    });
+    connect(main, &TFrmFav::optionsRequested, this, &PinletApp::openOptions);
+    connect(main, &TFrmFav::helpMenuRequested, this, [this](QPoint globalPos) {
+        if (m_helpMenu)
+            m_helpMenu->popup(globalPos);
+    });
+    connect(main, &TFrmFav::videoPageRequested, this, &PinletApp::openVideoPage);
+    connect(main, &TFrmFav::hotKeyRequested, this, [this] { setHotKey(true); });
+    connect(main, &TFrmFav::shownByProgram, this,
+            [this] { UpdateTrigger(m_main.get(), ShortDateText(QLocale(), QDate::currentDate())); });
+}
+
+void PinletApp::makeDropZone() {
+    delete m_dropZone;
+    m_dropZone = new TFrmMain(m_main.get(), *m_editors);
+    m_dropZone->show();
+}
+
+void PinletApp::restore() {
+    if (!m_main)
+        return;
+    m_main->ShowMainWindow();
+    // A modal dialog of this copy is its last active window: it comes to the front.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void PinletApp::setHotKey(bool on) {
+    if (!on) {
+        if (m_hotkey)
+            m_hotkey->unregisterKey();
+        return;
+    }
+    if (!m_hotkey) {
+        m_hotkey = new GlobalHotkey(this);
+        connect(m_hotkey, &GlobalHotkey::activated, this, [this] {
+            if (m_main)
+                runGuarded([this] { m_main->hotykey(); });
+        });
+    }
+    // A key that another program holds is not reported: Ctrl+D then simply stays theirs.
+    m_hotkey->registerKey();
+}
+
+void PinletApp::openOptions() {
+    TFrmSetup dialog(m_main.get());
+    connect(&dialog, &TFrmSetup::hotKeyChanged, this, &PinletApp::setHotKey);
+    dialog.exec();
+}
+
+void PinletApp::openVideoPage(const QString& url) {
+    appState().VideoUrl = url;
+    if (m_videoPage)
+        m_videoPage->showPage();
+}
+
+std::optional<QPoint> PinletApp::dropZonePosition() const {
+    if (!m_dropZone)
+        return std::nullopt;
+    return m_dropZone->frameGeometry().topLeft();
+}
+
+bool PinletApp::acceptsDrop(const QMimeData* data) const { return !DroppedItems(data).isEmpty(); }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "MainWindowHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class EditorOpener;
+class GlobalHotkey;
+class HelpMenu;
+class TFrmAbout;
+class TFrmFav;
+class TFrmMain;
+class TYoutb;
+
+// The program's composition root: it owns every window and service of a run and is the one
+// place where they are connected. A window asks for another by a signal; this class answers.
+class PinletApp : public QObject, public MainWindowHost {
+    Q_OBJECT
+public:
+    explicit PinletApp(QObject* parent = nullptr);
+    ~PinletApp() override;
+
+    // Makes the windows in their order (main window with its DropZone, about box, video page)
+    // and shows the main window unless the run starts hidden in the tray.
+    void start(bool startHidden);
+
+    TFrmFav* mainWindow() const { return m_main.get(); }
+    TFrmMain* dropZone() const;
+    TFrmAbout* aboutBox() const { return m_aboutBox.get(); }
+    TYoutb* videoPage() const { return m_videoPage.get(); }
+    HelpMenu* helpMenu() const;
+    GlobalHotkey* hotkey() const;
+    EditorOpener* editorOpener() const { return m_editors.get(); }
+
+    // A second start asked this copy to come to the front.
+    void restore();
+    // Ctrl+D: from the options dialog (and at start when the settings ask for it).
+    void setHotKey(bool on);
+    void openOptions();
+    void openVideoPage(const QString& url);
+
+    std::optional<QPoint> dropZonePosition() const override;
+    bool acceptsDrop(const QMimeData* data) const override;
+
+private:
+    void makeDropZone();
+    void connectMainWindow();
+
+    // Declared first so that they go last: the other windows refer to the main window.
+    std::unique_ptr<TFrmFav> m_main;
+    std::unique_ptr<EditorOpener> m_editors;
+    std::unique_ptr<TFrmAbout> m_aboutBox;
+    std::unique_ptr<TYoutb> m_videoPage;
+    QPointer<TFrmMain> m_dropZone;
+    QPointer<HelpMenu> m_helpMenu;
+    QPointer<GlobalHotkey> m_hotkey;
+};

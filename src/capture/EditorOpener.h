@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LinkSources.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class TFrmFav;
+
+// Opens favorite editors for the main window, modally, each destroyed when it closes, and
+// passes their requests for the video page on.
+class EditorOpener : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorOpener(TFrmFav* mainWindow, QObject* parent = nullptr);
+
+    // An editor owned by owner. Add mode takes DroppedFile as it stands; droppedTitle goes with
+    // a dragged web link. DroppedFile is empty afterwards, whatever happened.
+    int open(QWidget* owner, bool editMode, int recordNo = 0, qint32 favId = 0,
+             const QString& droppedTitle = QString());
+    // One add-mode editor per dropped item, one after the other; cancelling one goes on with the next.
+    void openForDrop(QWidget* owner, const QList<DroppedItem>& items);
+
+signals:
+    void videoPageRequested(const QString& url);
+
+private:
+    QPointer<TFrmFav> m_main;
+};
