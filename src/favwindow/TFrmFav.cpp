@@ -16,6 +16,7 @@
 #include "ProductInfo.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "SlotCounters.h"
 #include "Store.h"
 #include "Utf8.h"
 #include "WindowReuse.h"
@@ -43,8 +44,6 @@
 #include <unistd.h>
 
 namespace {
-
-using settings::kCategories;
 
 // Hints show after the mouse rests 200 ms on a control.
 class HintTimingStyle : public QProxyStyle {
@@ -312,14 +311,9 @@ FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& ur
 void TFrmFav::LoadFavoriteButtons() {
     AppState& st = appState();
     const IniFile ini = configFile();
-    IniDocument doc = ini.load();
-    LoadBatch batch;
-    batch.layout = settings::layout(doc);
-    for (const QString& name : st.CategoryList)
-        batch.slotCounters.append(settings::slotCounter(doc, name));
-    m_batch = batch;
+    m_load.emplace(ini.load(), st.CategoryList);
     m_duplicateReported = false;
-    // Page captions by text, so that each record finds its pages without a scan of all tabs.
+    // Page captions by their bytes, so that each record finds its pages without a scan of all tabs.
     QHash<QByteArray, QList<int>> pagesByCategory;
     for (int i = 0; i < m_pageControl->count(); ++i)
         pagesByCategory[filetext::encode(st.CategoryList.value(i))].append(i);
@@ -334,23 +328,13 @@ void TFrmFav::LoadFavoriteButtons() {
                 AddFavoriteButton(i);
         });
     } catch (...) {
-        m_batch.reset();
+        m_load.reset();
         throw;
     }
-    // Write the counters once, with the values one write per button would have left.
-    LoadBatch done = *m_batch;
-    m_batch.reset();
-    doc = ini.load();
-    bool changed = false;
-    for (int i = 0; i < st.CategoryList.size(); ++i) {
-        const QString& name = st.CategoryList[i];
-        const int slot = done.slotCounters.value(i, 1);
-        if (doc.readInteger(kCategories, name, 1) != slot || !doc.valueExists(kCategories, name)) {
-            settings::setSlotCounter(doc, name, slot);
-            changed = true;
-        }
-    }
-    if (changed && !m_startWriteFailed)
+    const SlotCounters done = std::move(*m_load);
+    m_load.reset();
+    IniDocument doc = ini.load();
+    if (done.writeTo(doc) && !m_startWriteFailed)
         ini.save(doc);
 }
 
@@ -361,7 +345,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     const qint32 id = rec.id();
     if (hasFavoriteButton(id)) {
         const QString name = QStringLiteral("FavBtn") + QString::number(id);
-        if (m_batch) {
+        if (m_load) {
             // A damaged file with a repeated ID: say so once and go on with the rest.
             if (!m_duplicateReported) {
                 m_duplicateReported = true;
@@ -373,9 +357,9 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     }
     int n;
     ButtonLayout layout;
-    if (m_batch && i >= 0 && i < m_batch->slotCounters.size()) {
-        n = m_batch->slotCounters[i]++;
-        layout = m_batch->layout;
+    if (m_load && m_load->holds(i)) {
+        n = m_load->take(i);
+        layout = m_load->layout();
     } else {
         const IniFile ini = configFile();
         IniDocument doc = ini.load();
@@ -396,7 +380,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
         return button;
     }
     box->fitButton(rect, layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
-    if (m_batch && !box->isVisible()) {
+    if (m_load && !box->isVisible()) {
         using F = FavoriteRecord::Field;
         box->addPending(PendingButton{id, captionBytes, rect,
                                       PendingButton::pack(rec.bytes(F::Name), rec.bytes(F::Url), rec.bytes(F::Comment))});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ButtonLayout.h"
+#include "SlotCounters.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -172,13 +172,8 @@ private:
     QHash<qint32, ButtonBox*> m_pendingIds;
     QPointer<QWidget> m_popupComponent;
 
-    // During one load the slot counters and layout values stay in memory and [Categories]
-    // is written once at the end, with the same values as one write per button.
-    struct LoadBatch {
-        QList<int> slotCounters; // by page
-        ButtonLayout layout;
-    };
-    std::optional<LoadBatch> m_batch;
+    // The counters of the load that runs; buttons added at other times count in the file.
+    std::optional<SlotCounters> m_load;
     bool m_duplicateReported = false;
     // The first write of the start failed: the load does not report the same failure again.
     bool m_startWriteFailed = false;
