@@ -70,7 +70,8 @@ void installCaptureHooks() {
     };
     h.registerHotKey = [](TFrmFav* main) {
         if (!hotkey()) {
-            hotkey() = new GlobalHotkey(main);
+            hotkey() = createGlobalHotkey().release();
+            hotkey()->setParent(main);
             QObject::connect(hotkey(), &GlobalHotkey::activated, main,
                              [main] { runGuarded([main] { main->hotykey(); }); });
         }

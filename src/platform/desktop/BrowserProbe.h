@@ -5,15 +5,19 @@
 
 // The front-most web browser window of the desktop and what it shows.
 struct BrowserWindowInfo {
-    unsigned long window = 0; // X window id
-    qint64 pid = 0;           // from _NET_WM_PID; 0 when the window does not say
-    QString wmClass;          // the class part of WM_CLASS, such as "firefox-esr" or "Chromium"
+    unsigned long window = 0; // the window system's id of the window (on X11 the X window)
+    qint64 pid = 0;           // 0 when the window does not say
+    QString wmClass;          // the window's class, such as "firefox-esr" or "Chromium"
     QString title;
 };
 
-// The top-most window in the X stacking order whose WM_CLASS is a known browser (Firefox,
-// Firefox ESR, Chromium, Google Chrome, Brave, Microsoft Edge, Vivaldi, Opera); nothing
-// without X11 or without such a window.
+// True for the window classes of the known browsers (Firefox, Firefox ESR, Chromium, Google
+// Chrome, Brave, Microsoft Edge, Vivaldi, Opera), ignoring case.
+bool isKnownBrowserClass(const QString& wmClass);
+
+// The front-most window whose class is a known browser, as the first window-system backend
+// that finds one sees it (X11: the top-most in the stacking order, by WM_CLASS); nothing
+// without such a window or without a backend that serves the session.
 std::optional<BrowserWindowInfo> FrontBrowserWindow();
 
 // The address of the page that window shows, read through the accessibility bus; empty when

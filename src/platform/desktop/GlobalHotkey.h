@@ -1,32 +1,28 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <memory>
 
-// The system-wide Control+D: grabbed on the X root window (also with NumLock and CapsLock
-// held), so that it reaches this program from any other. Only exactly Control+D counts; with
-// Shift, Alt or another modifier the key goes on to the focused program. Without X11 (Wayland)
-// registration fails and nothing happens.
-class GlobalHotkey : public QObject, public QAbstractNativeEventFilter {
+// The system-wide Control+D, so that it reaches this program from any other. Only exactly
+// Control+D counts; with Shift, Alt or another modifier the key goes on to the focused program.
+// The window system's backend does the work; where none offers such a key (Wayland, no
+// display), registration fails and nothing happens.
+class GlobalHotkey : public QObject {
     Q_OBJECT
 public:
-    explicit GlobalHotkey(QObject* parent = nullptr);
-    ~GlobalHotkey() override;
+    using QObject::QObject;
 
     // True when the key is held now (also when it already was). False when another client
-    // holds the grab or there is no X11 display.
-    bool registerKey();
+    // holds it or the window system offers none.
+    virtual bool registerKey() = 0;
     // Releasing a key that is not held does nothing.
-    void unregisterKey();
-    bool isRegistered() const { return m_registered; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    virtual void unregisterKey() = 0;
+    virtual bool isRegistered() const = 0;
 
 signals:
     void activated();
-
-private:
-    bool m_registered = false;
-    unsigned int m_keycode = 0;
-    unsigned int m_numLockMask = 0;
 };
+
+// The hotkey of the window system the program runs on: the first backend of the build that
+// serves it, else one that refuses every registration.
+std::unique_ptr<GlobalHotkey> createGlobalHotkey();
