@@ -12,6 +12,7 @@
 #include "FileText.h"
 #include "OpenUrl.h"
 #include "PinletError.h"
+#include "ProcessExit.h"
 #include "ProductInfo.h"
 #include "Shell.h"
 #include "Store.h"
@@ -35,8 +36,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <unistd.h>
 
 namespace {
 
@@ -70,7 +69,7 @@ QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
 }
 
 std::function<void(int)>& processExit() {
-    static std::function<void(int)> f = [](int code) { ::_exit(code); };
+    static std::function<void(int)> f = [](int code) { exitAtOnce(code); };
     return f;
 }
 
