@@ -1,9 +1,12 @@
 // Start-up benchmark: time from process start to the main window mapped, and resident memory
-// once idle, for 0, 1,000, 10,000 and 100,000 favorites over 100 categories. Needs an X display
-// (bench/startup.sh starts Xvfb).
+// once idle, for 0, 1,000, 10,000 and 100,000 favorites over 100 categories; then how often the
+// idle program wakes up (context switches of all its threads over PINLET_BENCH_IDLE_SECONDS,
+// 60 by default). Needs an X display (bench/startup.sh starts Xvfb).
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -64,6 +67,50 @@ long rssKiB(qint64 pid) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// Voluntary context switches of every thread of pid, by thread name: each is one wake-up.
+QMap<QString, long> wakeUps(qint64 pid) {
+    QMap<QString, long> out;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + "/" + tid + "/status");
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString name;
+        long switches = 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                name = QString::fromUtf8(line.mid(5).trimmed());
+            else if (line.startsWith("voluntary_ctxt_switches:"))
+                switches = line.mid(24).trimmed().toLong();
+        }
+        out[name + " " + tid] = switches;
+    }
+    return out;
+}
+
+void idleWakeUps(const QString& dir, const QString& runtime, int seconds) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    p.setProcessEnvironment(env);
+    p.start(dir + "/Pinlet");
+    p.waitForStarted();
+    QThread::sleep(5); // settled
+    const QMap<QString, long> before = wakeUps(p.processId());
+    QThread::sleep(seconds);
+    const QMap<QString, long> after = wakeUps(p.processId());
+    long total = 0;
+    printf("\nwake-ups over %d s idle (voluntary context switches per thread):\n", seconds);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const long n = it.value() - before.value(it.key(), 0);
+        total += n;
+        printf("  %-28s %6ld\n", qPrintable(it.key()), n);
+    }
+    printf("  %-28s %6ld  (%.2f per second)\n", "all threads", total, double(total) / seconds);
+    p.kill();
+    p.waitForFinished();
 }
 
 struct Result {
@@ -133,6 +180,14 @@ int main(int argc, char** argv) {
             printf("   (%.2fx time, %.2fx memory of the empty start)", median / emptyMs, double(rss) / emptyRss);
         printf("\n");
         fflush(stdout);
+    }
+    {
+        QTemporaryDir dir, runtime;
+        makeFolder(dir.path(), 10000);
+        const int seconds = qEnvironmentVariableIsSet("PINLET_BENCH_IDLE_SECONDS")
+                                ? qEnvironmentVariableIntValue("PINLET_BENCH_IDLE_SECONDS")
+                                : 60;
+        idleWakeUps(dir.path(), runtime.path(), seconds);
     }
     XCloseDisplay(dpy);
     return 0;

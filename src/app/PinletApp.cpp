@@ -123,7 +123,8 @@ void PinletApp::setHotKey(bool on) {
         return;
     }
     if (!m_hotkey) {
-        m_hotkey = new GlobalHotkey(this);
+        m_hotkey = createGlobalHotkey().release();
+        m_hotkey->setParent(this);
         connect(m_hotkey, &GlobalHotkey::activated, this, [this] {
             if (m_main)
                 runGuarded([this] { m_main->hotykey(); });

@@ -13,6 +13,7 @@
 #include "MainWindowHost.h"
 #include "OpenUrl.h"
 #include "PinletError.h"
+#include "ProcessExit.h"
 #include "ProductInfo.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -41,8 +42,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <unistd.h>
-
 namespace {
 
 // Hints show after the mouse rests 200 ms on a control.
@@ -62,7 +61,7 @@ QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
 }
 
 std::function<void(int)>& processExit() {
-    static std::function<void(int)> f = [](int code) { ::_exit(code); };
+    static std::function<void(int)> f = [](int code) { exitAtOnce(code); };
     return f;
 }
 

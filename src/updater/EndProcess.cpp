@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <unistd.h>
-
 namespace {
 QString asciiUpper(QString text) {
     for (QChar& c : text)
@@ -61,7 +59,7 @@ QList<pid_t> EndProcess(const QString& name, const QString& programFile, int wai
     const std::optional<FileIdentity> file = fileIdentity(path);
     const uid_t user = currentUser();
     QList<pid_t> asked;
-    const pid_t self = ::getpid();
+    const pid_t self = currentProcessId();
     for (const ProcessEntry& p : runningProcesses())
         if (p.pid != self && processNameMatches(p.executable, name) && p.user == user &&
             processRunsFile(p, path, file) && terminateProcess(p.pid))

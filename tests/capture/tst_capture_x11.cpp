@@ -130,10 +130,10 @@ void TestCaptureX11::editorFilledFromBrowserWindow() {
 }
 
 void TestCaptureX11::hotkeyIsExactlyControlD() {
-    GlobalHotkey key;
-    QVERIFY(key.registerKey());
-    QVERIFY(key.registerKey()); // again: no change
-    QSignalSpy spy(&key, &GlobalHotkey::activated);
+    const std::unique_ptr<GlobalHotkey> key = createGlobalHotkey();
+    QVERIFY(key->registerKey());
+    QVERIFY(key->registerKey()); // again: no change
+    QSignalSpy spy(key.get(), &GlobalHotkey::activated);
     QVERIFY(xdotool({"key", "ctrl+d"}));
     QVERIFY(spy.wait(10000));
     QCOMPARE(spy.count(), 1);
@@ -152,8 +152,8 @@ void TestCaptureX11::hotkeyIsExactlyControlD() {
     QVERIFY(QTest::qWaitFor([&] { return spy.count() >= 4; }, 10000));
     QCOMPARE(spy.count(), 4);
     QVERIFY(!keyFreeForOthers());
-    key.unregisterKey();
-    key.unregisterKey(); // not held: nothing happens
+    key->unregisterKey();
+    key->unregisterKey(); // not held: nothing happens
     QVERIFY(keyFreeForOthers());
 }
 
@@ -164,13 +164,13 @@ void TestCaptureX11::hotkeyHeldElsewhereIsRefused() {
     XGrabKey(other, code, ControlMask, DefaultRootWindow(other), True, GrabModeAsync, GrabModeAsync);
     XSync(other, False);
     {
-        GlobalHotkey key;
-        QVERIFY(!key.registerKey());
-        QVERIFY(!key.isRegistered());
+        const std::unique_ptr<GlobalHotkey> key = createGlobalHotkey();
+        QVERIFY(!key->registerKey());
+        QVERIFY(!key->isRegistered());
     }
     XCloseDisplay(other); // releases its grab
-    GlobalHotkey key;
-    QVERIFY(key.registerKey());
+    const std::unique_ptr<GlobalHotkey> key = createGlobalHotkey();
+    QVERIFY(key->registerKey());
 }
 
 namespace {

@@ -1,13 +1,17 @@
+#include "BrowserProbe.h"
 #include "ErrorReport.h"
 #include "FakeDialogs.h"
 #include "FileText.h"
+#include "GlobalHotkey.h"
 #include "IniFile.h"
 #include "InstanceGuard.h"
 #include "PinletError.h"
 #include "RecordFile.h"
 #include "Shell.h"
 #include "TestFolder.h"
+#include "ToolWindow.h"
 #include "Utf8.h"
+#include "WindowButtons.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,6 +42,7 @@ private slots:
     void defaultBrowser();
     void newWindowGoesToTheBrowser_data();
     void newWindowGoesToTheBrowser();
+    void desktopWithoutWindowSystem();
 };
 
 void TestPlatform::integers_data() {
@@ -358,6 +363,27 @@ void TestPlatform::newWindowGoesToTheBrowser() {
     QFile result(out);
     result.open(QIODevice::ReadOnly);
     QCOMPARE(QString::fromUtf8(result.readAll()).trimmed(), arguments);
+}
+
+// No backend serves the offscreen platform without $DISPLAY: each service does nothing, safely.
+void TestPlatform::desktopWithoutWindowSystem() {
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    const auto restore = qScopeGuard([&] {
+        if (!display.isNull())
+            qputenv("DISPLAY", display);
+    });
+    const std::unique_ptr<GlobalHotkey> key = createGlobalHotkey();
+    QVERIFY(key);
+    QVERIFY(!key->registerKey());
+    QVERIFY(!key->isRegistered());
+    key->unregisterKey();
+    QVERIFY(!FrontBrowserWindow());
+    QWidget window;
+    KeepOutOfTaskbar(&window);
+    OfferCloseBoxOnly(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 QTEST_MAIN(TestPlatform)

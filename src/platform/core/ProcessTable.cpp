@@ -48,6 +48,10 @@ uid_t currentUser() {
     return ::getuid();
 }
 
+pid_t currentProcessId() {
+    return ::getpid();
+}
+
 QList<ProcessEntry> runningProcesses() {
     QList<ProcessEntry> list;
     const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -23,9 +23,11 @@ QString programFolder() {
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
+bool programFolderWritable() { return ::access(QFile::encodeName(programFolder()).constData(), W_OK) == 0; }
+
 QString dataFolder() {
     const QString folder = programFolder();
-    if (!g_testFolder.isEmpty() || ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+    if (!g_testFolder.isEmpty() || programFolderWritable())
         return folder;
     QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (xdg.isEmpty() || !QDir::isAbsolutePath(xdg))

@@ -6,6 +6,9 @@
 // sample files live there.
 QString programFolder();
 
+// True when this user may write the program folder.
+bool programFolderWritable();
+
 // Where the data files (Config.INI, Fav.Dat, update/) live: the program folder when it can
 // be written (a portable install), else $XDG_DATA_HOME/Pinlet/. Ends in "/".
 QString dataFolder();

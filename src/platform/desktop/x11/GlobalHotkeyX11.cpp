@@ -1,8 +1,8 @@
-#include "GlobalHotkey.h"
+#include "GlobalHotkeyX11.h"
 
 #include "X11Application.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <X11/XKBlib.h>
@@ -45,18 +45,18 @@ QList<unsigned int> lockVariants(unsigned int numLock) {
 
 } // namespace
 
-GlobalHotkey::GlobalHotkey(QObject* parent) : QObject(parent) {
+GlobalHotkeyX11::GlobalHotkeyX11() {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installNativeEventFilter(this);
 }
 
-GlobalHotkey::~GlobalHotkey() {
+GlobalHotkeyX11::~GlobalHotkeyX11() {
     unregisterKey();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
 }
 
-bool GlobalHotkey::registerKey() {
+bool GlobalHotkeyX11::registerKey() {
     if (m_registered)
         return true;
     Display* display = x11Display();
@@ -86,7 +86,7 @@ bool GlobalHotkey::registerKey() {
     return true;
 }
 
-void GlobalHotkey::unregisterKey() {
+void GlobalHotkeyX11::unregisterKey() {
     if (!m_registered)
         return;
     m_registered = false;
@@ -101,7 +101,7 @@ void GlobalHotkey::unregisterKey() {
     XSetErrorHandler(previous);
 }
 
-bool GlobalHotkey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool GlobalHotkeyX11::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!m_registered || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);

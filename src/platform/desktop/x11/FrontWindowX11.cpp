@@ -1,25 +1,14 @@
-#include "BrowserProbe.h"
+#include "FrontWindowX11.h"
 
 #include "X11Application.h"
-
-#include <QGuiApplication>
-#include <QSet>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
+#include <algorithm>
 
-const QSet<QString>& knownBrowserClasses() {
-    static const QSet<QString> classes = {
-        QStringLiteral("firefox"),          QStringLiteral("firefox-esr"),    QStringLiteral("chromium"),
-        QStringLiteral("chromium-browser"), QStringLiteral("google-chrome"),  QStringLiteral("google-chrome-stable"),
-        QStringLiteral("brave-browser"),    QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-stable"),
-        QStringLiteral("vivaldi"),          QStringLiteral("vivaldi-stable"), QStringLiteral("opera"),
-    };
-    return classes;
-}
+namespace {
 
 // Qt's own connection when the program runs on X11; else a connection of its own for this call.
 class DisplayConnection {
@@ -150,7 +139,7 @@ QList<Window> treeOrderTopFirst(Display* d, Window root) {
 
 } // namespace
 
-std::optional<BrowserWindowInfo> FrontBrowserWindow() {
+std::optional<BrowserWindowInfo> frontBrowserWindowX11() {
     DisplayConnection connection;
     Display* d = connection.get();
     if (!d)
@@ -165,7 +154,7 @@ std::optional<BrowserWindowInfo> FrontBrowserWindow() {
     std::optional<BrowserWindowInfo> found;
     for (Window w : order) {
         const QString wmClass = classPart(d, w);
-        if (wmClass.isEmpty() || !knownBrowserClasses().contains(wmClass.toLower()))
+        if (!isKnownBrowserClass(wmClass))
             continue;
         found = BrowserWindowInfo{w, processId(d, w), wmClass, title(d, w)};
         break;

@@ -34,6 +34,8 @@ QList<ProcessEntry> runningProcesses();
 
 // The real user of this process.
 uid_t currentUser();
+// This process.
+pid_t currentProcessId();
 
 // Asks a process to end (SIGTERM). False when it is gone or may not be signalled.
 bool terminateProcess(pid_t pid);

@@ -1,7 +1,8 @@
-#include "WindowButtons.h"
+#include "WindowButtonsX11.h"
+
+#include "X11Application.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <X11/Xatom.h>
@@ -45,12 +46,14 @@ QByteArray windowManagerName(Display* d) {
 
 } // namespace
 
-void OfferCloseBoxOnly(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+void offerCloseBoxOnlyX11(QWidget* window) {
+    auto* x11 = x11Application();
     Display* d = x11 ? x11->display() : nullptr;
     if (!d || !window || windowManagerName(d) != "Openbox")
         return;
-    // Openbox takes the first type it knows.
+    // Openbox heeds Qt's Motif hints for the close box but offers minimise on every window but
+    // toolbars and menus: typed as a toolbar as well, it offers the close box only. It takes
+    // the first type it knows.
     const Atom types[] = {XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
                           XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False),
                           XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False)};

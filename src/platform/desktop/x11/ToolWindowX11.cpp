@@ -1,14 +1,13 @@
-#include "ToolWindow.h"
+#include "ToolWindowX11.h"
 
 #include "X11Application.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-void KeepOutOfTaskbar(QWidget* window) {
+void keepOutOfTaskbarX11(QWidget* window) {
     auto* x11 = x11Application();
     Display* d = x11 ? x11->display() : nullptr;
     if (!d || !window)

@@ -1,0 +1,5 @@
+#include "ProcessExit.h"
+
+#include <unistd.h>
+
+void exitAtOnce(int code) { ::_exit(code); }
