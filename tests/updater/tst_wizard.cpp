@@ -278,14 +278,21 @@ void TestWizard::listFetchFails() {
         servers.append({QStringLiteral("Here"), url});
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), servers);
     TForm_Update& form = fx.create(mainName());
-    // The window goes on handling its events while the list is fetched.
+    // The window goes on handling its events while the list is fetched: the press returns at
+    // once, and the window's timers fire until the fetch gives up.
     int ticks = 0;
     QTimer tick;
-    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    connect(&tick, &QTimer::timeout, &form, [&] { ++ticks; });
     tick.start(100);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(fx.pressNext());
+    QSignalSpy ended(&form, &TForm_Update::passEnded);
+    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    if (silent) {
+        QVERIFY(ended.isEmpty());
+        QVERIFY(form.passRunning());
+    }
+    QVERIFY(!ended.isEmpty() || ended.wait(60000));
     if (silent) {
         QVERIFY(clock.elapsed() >= 4500);
         QVERIFY(ticks > 10);
