@@ -25,7 +25,8 @@ Run fetch(HttpDownloader& d, const QString& url, const QString& dest) {
     run.ok = d.DownloadFile(url, dest);
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     run.bytes = QFileInfo(dest).size() - before;
-    if (!run.ok && !d.StopRequested)
+    // A stop is cleared when the call returns; its error text tells.
+    if (!run.ok && d.lastError != u"Stopped")
         std::fprintf(stderr, "download failed: %s\n", qPrintable(d.lastError));
     return run;
 }

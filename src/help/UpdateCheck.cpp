@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "HttpFetch.h"
 #include "ProductInfo.h"
 #include "ProductSite.h"
 #include "ProgramFolder.h"
@@ -10,10 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 int g_timeoutMs = 20000;
@@ -49,7 +46,7 @@ bool NamesNewerVersion(const QByteArray& text) {
     return v && *v > product::Version.toLongLong();
 }
 
-CheckForUpdate::CheckForUpdate(QObject* parent) : QObject(parent), m_http(new QNetworkAccessManager(this)) {
+CheckForUpdate::CheckForUpdate(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("HTTPFiles"));
 }
 
@@ -58,42 +55,31 @@ void CheckForUpdate::setTimeoutMs(int ms) { g_timeoutMs = ms; }
 int CheckForUpdate::timeoutMs() { return g_timeoutMs; }
 
 void CheckForUpdate::start() {
-    if (m_reply)
+    if (m_fetch)
         return;
-    QNetworkRequest request{QUrl(versionFileUrl())};
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-    request.setTransferTimeout(g_timeoutMs);
-    m_reply = m_http->get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxBytes && m_reply)
-            m_reply->abort();
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &CheckForUpdate::done);
-    // The transfer time-out only measures silence: a site that trickles bytes is cut off too.
-    QTimer::singleShot(3 * g_timeoutMs, m_reply, [reply = m_reply] {
-        if (reply && reply->isRunning())
-            reply->abort();
-    });
+    HttpFetchRequest request;
+    request.url = versionFileUrl();
+    request.headers = {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
+    request.silenceTimeoutMs = g_timeoutMs;
+    // A site that trickles bytes never falls silent; the whole answer has a budget too.
+    request.totalTimeoutMs = 3 * g_timeoutMs;
+    request.maxBytes = kMaxBytes;
+    m_fetch = new HttpFetch(request, this);
+    connect(m_fetch, &HttpFetch::finished, this, &CheckForUpdate::done);
+    m_fetch->start();
 }
 
-void CheckForUpdate::done() {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
-        return;
-    reply->deleteLater();
+void CheckForUpdate::done(const HttpFetchResult& answer) {
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
     bool newer = false;
-    if (reply->error() == QNetworkReply::NoError) {
-        const QByteArray body = reply->read(kMaxBytes + 1);
+    if (answer.ok) {
         QDir().mkpath(QFileInfo(versionCopyPath()).path());
-        if (body.size() <= kMaxBytes) {
-            if (saveFileAtomic(versionCopyPath(), body + '\n')) {
-                // The check judges the copy it keeps, as the updater would see it.
-                QFile saved(versionCopyPath());
-                if (saved.open(QIODevice::ReadOnly))
-                    newer = NamesNewerVersion(saved.read(kMaxBytes + 1));
-            }
+        if (saveFileAtomic(versionCopyPath(), answer.body + '\n')) {
+            // The check judges the copy it keeps, as the updater would see it.
+            QFile saved(versionCopyPath());
+            if (saved.open(QIODevice::ReadOnly))
+                newer = NamesNewerVersion(saved.read(kMaxBytes + 1));
         }
     }
     emit finished(newer);

@@ -3,13 +3,12 @@
 #include <QByteArray>
 #include <QDate>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <optional>
 
+class HttpFetch;
+struct HttpFetchResult;
 class QLocale;
-class QNetworkAccessManager;
-#include <QNetworkReply>
 
 // Today's date as the user's locale writes it short, the text the check day is read from.
 QString ShortDateText(const QLocale& locale, QDate date);
@@ -23,14 +22,14 @@ std::optional<qint64> VersionFromFile(const QByteArray& text);
 bool NamesNewerVersion(const QByteArray& text);
 
 // Asks the product's web site for the newest version, without blocking the window. The
-// fetched file is kept as update/v.ini in the data folder (the update folder must exist).
+// fetched file is kept as update/v.ini in the data folder (the update folder is made when missing).
 // finished(newer) comes once: false for every failure, silently.
 class CheckForUpdate : public QObject {
     Q_OBJECT
 public:
     explicit CheckForUpdate(QObject* parent = nullptr);
     void start();
-    bool running() const { return m_reply != nullptr; }
+    bool running() const { return m_fetch != nullptr; }
 
     // Time allowed without data, and three times that for the whole answer; tests shorten it.
     static void setTimeoutMs(int ms);
@@ -42,9 +41,8 @@ signals:
     void finished(bool newer);
 
 private:
-    void done();
-    QNetworkAccessManager* m_http;
-    QPointer<QNetworkReply> m_reply;
+    void done(const HttpFetchResult& answer);
+    HttpFetch* m_fetch = nullptr;
 };
 
 // Starts PinletUpdate from the program folder and does not wait for it.

@@ -15,15 +15,13 @@ QString asciiUpper(QString text) {
     return text;
 }
 
-QList<pid_t> waitForEnd(QList<pid_t> pids, int waitMs, const std::function<void()>& idle) {
+QList<pid_t> waitForEnd(QList<pid_t> pids, int waitMs) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         pids.removeIf([](pid_t p) { return !processAlive(p); });
         if (pids.isEmpty() || clock.elapsed() >= waitMs)
             return pids;
-        if (idle)
-            idle();
         QThread::msleep(20);
     }
 }
@@ -49,8 +47,7 @@ bool processNameMatches(const QString& executable, const QString& name) {
     return asciiUpper(fileName) == wanted || asciiUpper(executable) == wanted;
 }
 
-QList<pid_t> EndProcess(const QString& name, const QString& programFile, int waitMs,
-                        const std::function<void()>& idle) {
+QList<pid_t> EndProcess(const QString& name, const QString& programFile, int waitMs) {
     // The kernel shows a process's executable with every link resolved; so must the path it
     // is compared with, also when the file itself is gone.
     const QFileInfo info(programFile);
@@ -64,10 +61,10 @@ QList<pid_t> EndProcess(const QString& name, const QString& programFile, int wai
         if (p.pid != self && processNameMatches(p.executable, name) && p.user == user &&
             processRunsFile(p, path, file) && terminateProcess(p.pid))
             asked.append(p.pid);
-    QList<pid_t> left = waitForEnd(asked, waitMs, idle);
+    QList<pid_t> left = waitForEnd(asked, waitMs);
     if (left.isEmpty())
         return left;
     for (const pid_t p : left)
         killProcess(p);
-    return waitForEnd(left, waitMs, idle);
+    return waitForEnd(left, waitMs);
 }

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <sys/types.h>
 
 // True when the executable text names the program: its file-name part, or else the whole
@@ -12,7 +11,6 @@ bool processNameMatches(const QString& executable, const QString& name);
 // Ends the copies of the program at programFile that this user runs: every process (but this
 // one) whose executable matches name and runs that very file. Another user's copy, or a copy
 // in another folder, keeps running. Asks each to end, waits up to waitMs for them all, then
-// kills those still running and waits once more as long. idle runs while waiting. Returns the
+// kills those still running and waits once more as long. Blocks while it waits. Returns the
 // processes still alive at the end (none, normally).
-QList<pid_t> EndProcess(const QString& name, const QString& programFile, int waitMs = 5000,
-                        const std::function<void()>& idle = {});
+QList<pid_t> EndProcess(const QString& name, const QString& programFile, int waitMs = 5000);

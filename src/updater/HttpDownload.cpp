@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -100,6 +101,11 @@ int statusOf(const QByteArray& line) {
 } // namespace
 
 bool HttpDownloader::flushPending() {
+    const QMutexLocker lock(&m_pendingLock);
+    return flushPendingLocked();
+}
+
+bool HttpDownloader::flushPendingLocked() {
     if (!m_file || m_pendingBytes == 0)
         return true;
     const bool ok = m_file->write(m_pending.get(), m_pendingBytes) == m_pendingBytes;
@@ -250,15 +256,13 @@ HttpDownloader::Header HttpDownloader::readHeader(int& status, QList<QByteArray>
 
 bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
     RangeAnswered = false;
-    StopRequested = false;
     lastError.clear();
     bool result = false;
+    // A stop ends this call (or the one about to start), never a later one.
+    const auto clearStop = qScopeGuard([this] { StopRequested = false; });
 
-    DownloadSocket.setIdle([this] {
-        if (idle)
-            idle();
-        return !StopRequested;
-    });
+    // Waits are cut into short slices so that a stop ends them soon.
+    DownloadSocket.setIdle([this] { return !StopRequested; });
 
     QFile file(dest);
     const bool existed = file.exists();
@@ -271,16 +275,22 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
     ResumeOffset = file.size();
     file.seek(ResumeOffset);
 
-    m_file = &file;
-    m_pendingBytes = 0;
-    if (!m_pending)
-        m_pending = std::make_unique<char[]>(kWriteBatch);
+    {
+        const QMutexLocker lock(&m_pendingLock);
+        m_file = &file;
+        m_pendingBytes = 0;
+        if (!m_pending)
+            m_pending = std::make_unique<char[]>(kWriteBatch);
+    }
     auto finish = [&](bool ok, const QString& why = QString()) {
-        if (!flushPending()) {
-            ok = false;
-            lastError = file.errorString();
+        {
+            const QMutexLocker lock(&m_pendingLock);
+            if (!flushPendingLocked()) {
+                ok = false;
+                lastError = file.errorString();
+            }
+            m_file = nullptr;
         }
-        m_file = nullptr;
         file.close();
         DownloadSocket.close();
         if (!ok && lastError.isEmpty())
@@ -395,11 +405,14 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
             }
             // Bytes beyond what the answer announced are not part of the file.
             const qint64 take = std::min({n, remainingLength - received, totalLength - size});
-            std::memcpy(m_pending.get() + m_pendingBytes, buffer, size_t(take));
-            m_pendingBytes += take;
-            if (m_pendingBytes > kWriteBatch - qint64(sizeof buffer) && !flushPending()) {
-                lastError = file.errorString();
-                break;
+            {
+                const QMutexLocker lock(&m_pendingLock);
+                std::memcpy(m_pending.get() + m_pendingBytes, buffer, size_t(take));
+                m_pendingBytes += take;
+                if (m_pendingBytes > kWriteBatch - qint64(sizeof buffer) && !flushPendingLocked()) {
+                    lastError = file.errorString();
+                    break;
+                }
             }
             received += take;
             if (progress)
@@ -410,7 +423,8 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
         else if (!result && lastError.isEmpty())
             lastError = QStringLiteral("The download is incomplete");
     } catch (const std::exception& e) {
-        lastError = QString::fromLocal8Bit(e.what());
+        // A stop aborts a connect or send midway; that is no network fault.
+        lastError = StopRequested ? QStringLiteral("Stopped") : QString::fromLocal8Bit(e.what());
         result = false;
     }
     return finish(result);

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMutex>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -42,24 +44,26 @@ SocketLine ReadSocketLine(TcpConnection& connection, int timeoutMs, const QByteA
 
 // The updater's own HTTP/1.1 client: HEAD for the full length, then a ranged GET that
 // continues the destination file from its size. Everything received is kept in the file.
+// A call blocks; the wizard runs it on a worker thread. Only StopRequested and flushPending()
+// may be used from another thread while a call runs.
 class HttpDownloader {
 public:
     // Fetches url into dest, continuing what dest already holds. True only when dest now
     // holds the whole resource. Raises nothing.
     bool DownloadFile(const QString& url, const QString& dest);
 
-    // State that the wizard reads and sets while a download runs.
+    // State of the last call, read once it has returned.
     QString RequestHost;
     QString RequestPath;
     qint64 ResumeOffset = 0;
     bool RangeAnswered = false;
-    bool StopRequested = false;
+    // Ends the running call within a moment, keeping what has arrived; when set between calls,
+    // the next call ends at once. Cleared when a call returns.
+    std::atomic<bool> StopRequested{false};
 
-    // Called after every body block with the values of the progress display.
+    // Called after every body block with the values of the progress display, on the thread of
+    // the call.
     std::function<void(qint64 received, qint64 remaining)> progress;
-    // Called repeatedly while the client waits for the server (the window handles its
-    // messages there).
-    std::function<void()> idle;
 
     int connectTimeoutMs = 60000;
     // Each header byte and each body block must arrive within its time-out; the whole header
@@ -73,14 +77,16 @@ public:
     QString lastError;
 
     // Writes what has been received but not yet written to the file of the running call.
-    // The program calls it before it ends abruptly in the middle of a download.
+    // The program calls it, from any thread, before it ends abruptly in the middle of a download.
     bool flushPending();
 
 private:
     enum class Header { Complete, Failed };
     Header readHeader(int& status, QList<QByteArray>& lines);
+    bool flushPendingLocked();
 
     TcpConnection DownloadSocket;
+    QMutex m_pendingLock; // guards m_file, m_pending and m_pendingBytes
     QFile* m_file = nullptr;
     std::unique_ptr<char[]> m_pending;
     qint64 m_pendingBytes = 0;

@@ -1,10 +1,9 @@
 #include "TForm_Update.h"
 
 #include "Dialogs.h"
-#include "EndProcess.h"
 #include "ErrorReport.h"
 #include "FileCopy.h"
-#include "HttpGet.h"
+#include "HttpFetch.h"
 #include "IniFile.h"
 #include "PinletError.h"
 #include "ProgramFolder.h"
@@ -12,10 +11,10 @@
 #include "StartProgram.h"
 #include "StatusImages.h"
 #include "UpdateLogic.h"
+#include "UpdateWorker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -51,25 +50,47 @@ template <class F> void guarded(F&& f) {
 
 TForm_Update::TForm_Update(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form_Update"));
+    m_worker = new UpdateWorker;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &UpdateWorker::progress, this, &TForm_Update::showProgress);
+    connect(m_worker, &UpdateWorker::downloaded, this, [this](bool ok, const QString& error) {
+        workerAnswered([this, ok, error] { fileDownloaded(ok, error); });
+    });
+    connect(m_worker, &UpdateWorker::mainProgramEnded, this, [this] {
+        workerAnswered([this] {
+            if (m_step == Step::Finishing)
+                placeFiles(true);
+        });
+    });
+    m_thread.setObjectName(QStringLiteral("UpdateWorker"));
+    m_thread.start();
+
     endProgram = [this](int code, bool atOnce) {
         if (atOnce) {
             // What has arrived goes to its file; nothing else needs saving.
-            m_download.flushPending();
+            m_worker->downloader().flushPending();
             std::_Exit(code);
         }
-        m_ended = true;
         hide();
         QCoreApplication::exit(code);
     };
     openUrl = [](const QString& url) { return openLink(url); };
     startExe = [](const QString& program, const QString& folder) { return startProgram(program, folder); };
-    m_download.idle = [] { QCoreApplication::processEvents(); };
-    m_download.progress = [this](qint64 received, qint64 remaining) { showProgress(received, remaining); };
     buildControls();
     guarded([this] { FormCreate(); });
 }
 
-TForm_Update::~TForm_Update() = default;
+TForm_Update::~TForm_Update() {
+    // A download running now ends within a moment; the worker goes with its thread.
+    m_worker->downloader().StopRequested = true;
+    m_thread.quit();
+    m_thread.wait();
+}
+
+HttpDownloader& TForm_Update::downloader() {
+    return m_worker->downloader();
+}
 
 void TForm_Update::buildControls() {
     setWindowTitle(QStringLiteral("Pinlet Update"));
@@ -161,7 +182,7 @@ void TForm_Update::buildControls() {
         if (row >= 0)
             guarded([this] { ListBox_serversClick(); });
     });
-    connect(btn_next, &QPushButton::clicked, this, [this] { guarded([this] { btn_nextClick(); }); });
+    connect(btn_next, &QPushButton::clicked, this, [this] { runStep([this] { btn_nextClick(); }); });
     connect(btn_pre, &QPushButton::clicked, this, [this] { guarded([this] { btn_preClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
@@ -242,16 +263,42 @@ void TForm_Update::showProgress(qint64 received, qint64 remaining) {
     Gauge_process->setMaximum(int(remaining >> shift));
     Gauge_process->setValue(int(received >> shift));
     Label4->setText(progressText(received, remaining));
-    // Drawing every 4 KiB block would cost more than the download itself.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastDraw >= 40 || received >= remaining) {
-        m_lastDraw = now;
-        Notebook_step->repaint();
-        QCoreApplication::processEvents();
+    emit progressShown(received, remaining);
+}
+
+void TForm_Update::runStep(const std::function<void()>& step) {
+    guarded([&] {
+        try {
+            step();
+        } catch (...) {
+            Button2->setEnabled(false);
+            if (m_step != Step::Ended)
+                m_step = Step::Idle;
+            throw;
+        }
+    });
+    announceRest();
+}
+
+void TForm_Update::workerAnswered(std::function<void()> step) {
+    m_workerBusy = false;
+    if (m_asking) {
+        m_heldAnswer = std::move(step);
+        return;
+    }
+    runStep(step);
+}
+
+void TForm_Update::announceRest() {
+    if (m_passOpen && !m_workerBusy && !m_fetch && (m_step == Step::Idle || m_step == Step::Ended)) {
+        m_passOpen = false;
+        emit passEnded();
     }
 }
 
 void TForm_Update::runPass() {
+    if (m_step != Step::Idle || m_workerBusy)
+        return;
     Notebook_step->setCurrentIndex(std::min(Notebook_step->currentIndex() + 1, Notebook_step->count() - 1));
     Gauge_process->setMaximum(100);
     Gauge_process->setValue(0);
@@ -260,15 +307,49 @@ void TForm_Update::runPass() {
     ListView_files->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Connecting...")}));
     setRowImage(0, 0);
 
-    m_passRunning = true;
-    const bool listed = DownloadUpdateList();
-    if (m_ended)
-        return;
-    if (!listed) {
-        m_passRunning = false;
+    m_passOpen = true;
+    m_step = Step::List;
+    // A stop or Back of an earlier step is not meant for this pass.
+    downloader().StopRequested = false;
+    DownloadUpdateList();
+}
+
+void TForm_Update::DownloadUpdateList() {
+    FileList.clear();
+    QString text = Edt_url->text();
+    if (!text.endsWith(u'/')) {
+        text += u'/';
+        Edt_url->setText(text);
+    }
+    HttpFetchRequest request;
+    request.url = text + ListName + QStringLiteral(".htm");
+    request.headers = {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
+    request.silenceTimeoutMs = kListTimeoutMs;
+    m_fetch = new HttpFetch(request, this);
+    connect(m_fetch, &HttpFetch::finished, this,
+            [this](const HttpFetchResult& answer) { runStep([&] { updateListFetched(answer); }); });
+    m_fetch->start();
+}
+
+void TForm_Update::updateListFetched(const HttpFetchResult& answer) {
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+    bool ok = false;
+    // A list cut short by a full disk must not replace the last one.
+    if (answer.ok)
+        ok = saveFileAtomic(updateFolder() + QStringLiteral("update.ini"), answer.body + '\n');
+    if (!ok) {
+        m_step = Step::Idle;
+        Dialogs::instance().messageBox(this, QStringLiteral("Updating Error! Please try again."),
+                                       QStringLiteral("Error"), Dialogs::Icon::Error, Dialogs::Buttons::Ok);
+        btn_preClick();
         return;
     }
+    FileList = IniDocument::load(updateFolder() + QStringLiteral("update.ini")).sections();
+    startFiles();
+}
 
+void TForm_Update::startFiles() {
     UpdateFound = false;
     ListView_files->clear();
     Gauge_process->setValue(0);
@@ -284,57 +365,67 @@ void TForm_Update::runPass() {
     btn_next->setGeometry(160, btn_next->y(), 179, btn_next->height());
     Button2->setEnabled(true);
 
-    bool lastResult = false;
-    try {
-        const IniDocument list = IniDocument::load(updateFolder() + QStringLiteral("update.ini"));
-        for (qsizetype i = 0; i < FileList.size() && !m_ended; ++i) {
-            const int row = int(i);
-            QTreeWidgetItem* item = ListView_files->topLevelItem(row);
-            setRowImage(row, 0);
-            const QString date = list.readString(FileList.at(i), QStringLiteral("datetime"), QString());
-            item->setText(1, date);
-            ListView_files->scrollToItem(item);
-            const QString name = m_names.at(i);
-            bool result = false;
-            if (name.isEmpty()) {
-                // A name that leads outside the program folder: nothing is fetched or written.
-                item->setText(2, QStringLiteral("Refused"));
-                UpdateFound = true;
-            } else {
-                const auto installed = GetFileDate(ProgramFolder + name);
-                if (!installed || listDateIsLater(date, *installed)) {
-                    item->setText(2, QStringLiteral("Downloading"));
-                    UpdateFound = true;
-                    const QString dest = updateFolder() + name;
-                    QDir().mkpath(QFileInfo(dest).absolutePath());
-                    m_lastDraw = 0;
-                    result = m_download.DownloadFile(Edt_url->text() + name, dest);
-                    if (!result && !m_download.lastError.isEmpty())
-                        item->setToolTip(2, m_download.lastError);
-                } else {
-                    item->setText(2, QStringLiteral("Needn't Update"));
-                    setRowImage(row, 3);
-                    lastResult = true;
-                    continue;
-                }
-            }
-            if (m_ended)
-                return;
-            setRowImage(row, result ? 1 : 2);
-            lastResult = result;
-        }
-    } catch (...) {
-        Button2->setEnabled(false);
-        m_passRunning = false;
-        throw;
-    }
-    Button2->setEnabled(false);
-    m_passRunning = false;
-    if (m_ended)
-        return;
+    m_list = IniDocument::load(updateFolder() + QStringLiteral("update.ini"));
+    m_row = 0;
+    m_lastResult = false;
+    m_step = Step::Files;
+    nextFile();
+}
 
+// Goes down the list from the current row until a file is to be downloaded (the worker then
+// fetches it and the pass goes on in fileDownloaded) or the list ends.
+void TForm_Update::nextFile() {
+    for (; m_row < FileList.size(); ++m_row) {
+        const int row = int(m_row);
+        QTreeWidgetItem* item = ListView_files->topLevelItem(row);
+        setRowImage(row, 0);
+        const QString date = m_list.readString(FileList.at(m_row), QStringLiteral("datetime"), QString());
+        item->setText(1, date);
+        ListView_files->scrollToItem(item);
+        const QString name = m_names.at(m_row);
+        if (name.isEmpty()) {
+            // A name that leads outside the program folder: nothing is fetched or written.
+            item->setText(2, QStringLiteral("Refused"));
+            UpdateFound = true;
+            setRowImage(row, 2);
+            m_lastResult = false;
+            continue;
+        }
+        const auto installed = GetFileDate(ProgramFolder + name);
+        if (!installed || listDateIsLater(date, *installed)) {
+            item->setText(2, QStringLiteral("Downloading"));
+            UpdateFound = true;
+            const QString dest = updateFolder() + name;
+            QDir().mkpath(QFileInfo(dest).absolutePath());
+            const QString url = Edt_url->text() + name;
+            m_workerBusy = true;
+            QMetaObject::invokeMethod(
+                m_worker, [worker = m_worker, url, dest] { worker->download(url, dest); }, Qt::QueuedConnection);
+            return;
+        }
+        item->setText(2, QStringLiteral("Needn't Update"));
+        setRowImage(row, 3);
+        m_lastResult = true;
+    }
+    endOfFiles();
+}
+
+void TForm_Update::fileDownloaded(bool ok, const QString& error) {
+    if (m_step != Step::Files)
+        return;
+    if (!ok && !error.isEmpty())
+        ListView_files->topLevelItem(int(m_row))->setToolTip(2, error);
+    setRowImage(int(m_row), ok ? 1 : 2);
+    m_lastResult = ok;
+    ++m_row;
+    nextFile();
+}
+
+void TForm_Update::endOfFiles() {
+    Button2->setEnabled(false);
+    m_step = Step::Idle;
     btn_next->setEnabled(true);
-    CanFinish = CanFinish || lastResult;
+    CanFinish = CanFinish || m_lastResult;
     if (!UpdateFound)
         Dialogs::instance().messageBox(nullptr, QStringLiteral("This is the latest version"), QString(),
                                        Dialogs::Icon::Information, Dialogs::Buttons::Ok);
@@ -346,65 +437,54 @@ void TForm_Update::runPass() {
     }
 }
 
-bool TForm_Update::DownloadUpdateList() {
-    FileList.clear();
-    bool ok = false;
-    QString text = Edt_url->text();
-    if (!text.endsWith(u'/')) {
-        text += u'/';
-        Edt_url->setText(text);
-    }
-    const HttpGetResult answer =
-        httpGet(text + ListName + QStringLiteral(".htm"), kListTimeoutMs,
-                {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}});
-    if (m_ended)
-        return false;
-    // A list cut short by a full disk must not replace the last one.
-    if (answer.ok)
-        ok = saveFileAtomic(updateFolder() + QStringLiteral("update.ini"), answer.body + '\n');
-    if (!ok) {
-        Dialogs::instance().messageBox(this, QStringLiteral("Updating Error! Please try again."),
-                                       QStringLiteral("Error"), Dialogs::Icon::Error, Dialogs::Buttons::Ok);
-        btn_preClick();
-        return false;
-    }
-    FileList = IniDocument::load(updateFolder() + QStringLiteral("update.ini")).sections();
-    return true;
-}
-
 void TForm_Update::finishStep() {
     try {
         btn_next->setEnabled(false);
         btn_next->setText(QStringLiteral("Copying files.."));
-        QStringList toCopy;
-        QStringList failed;
+        m_toCopy.clear();
+        m_failed.clear();
         for (qsizetype i = 0; i < FileList.size(); ++i) {
             if (imageIndex(int(i)) == 1)
-                toCopy.append(m_names.at(i));
+                m_toCopy.append(m_names.at(i));
             else if (imageIndex(int(i)) != 3)
-                failed.append(FileList.at(i));
+                m_failed.append(FileList.at(i));
         }
         // The main program holds its files while it runs; it is stopped only when something
-        // is to be put in place.
-        const bool stopMain = UpdateFound && !toCopy.isEmpty();
-        // Only this folder's copy: another user's, or a copy installed elsewhere, is not being updated.
-        if (stopMain)
-            EndProcess(mainProgramName, ProgramFolder + mainProgramName, endProcessWaitMs,
-                       [] { QCoreApplication::processEvents(); });
+        // is to be put in place. Only this folder's copy: another user's, or a copy installed
+        // elsewhere, is not being updated.
+        if (UpdateFound && !m_toCopy.isEmpty()) {
+            m_step = Step::Finishing;
+            m_workerBusy = true;
+            QMetaObject::invokeMethod(
+                m_worker,
+                [worker = m_worker, name = mainProgramName, file = ProgramFolder + mainProgramName,
+                 waitMs = endProcessWaitMs] { worker->endMainProgram(name, file, waitMs); },
+                Qt::QueuedConnection);
+            return;
+        }
+        placeFiles(false);
+    } catch (...) {
+        m_step = Step::Ended;
+        endProgram(0, true);
+    }
+}
+
+void TForm_Update::placeFiles(bool mainStopped) {
+    try {
         Button2->setEnabled(false);
-        for (const QString& name : toCopy) {
+        for (const QString& name : std::as_const(m_toCopy)) {
             const QString source = updateFolder() + name;
             const QString target = ProgramFolder + name;
             QDir().mkpath(QFileInfo(target).absolutePath());
             if (copyFileAtomic(source, target))
                 QFile::remove(source);
             else
-                failed.append(name); // the downloaded copy stays for the next pass
+                m_failed.append(name); // the downloaded copy stays for the next pass
         }
         const QString exe = IniFile(ProgramFolder + QStringLiteral("Update.ini"))
                                 .readString(QStringLiteral("chis"), QStringLiteral("exe"), QString());
         if (UpdateFound) {
-            if (failed.isEmpty())
+            if (m_failed.isEmpty())
                 Dialogs::instance().messageBox(nullptr, QStringLiteral("Update completed!"), QString(),
                                                Dialogs::Icon::Information, Dialogs::Buttons::Ok);
             else
@@ -412,20 +492,22 @@ void TForm_Update::finishStep() {
                     nullptr,
                     QStringLiteral("The update is not complete. These files could not be updated:\n%1\n\n"
                                    "Run the update again to retry them.")
-                        .arg(failed.join(u'\n')),
+                        .arg(m_failed.join(u'\n')),
                     QString(), Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
         }
-        if (stopMain && !exe.isEmpty())
+        if (mainStopped && !exe.isEmpty())
             startExe(exe, ProgramFolder);
+        m_step = Step::Ended;
         endProgram(0, false);
     } catch (...) {
+        m_step = Step::Ended;
         endProgram(0, true);
     }
 }
 
 void TForm_Update::stopAction() {
     CanFinish = false;
-    m_download.StopRequested = true;
+    downloader().StopRequested = true;
 }
 
 void TForm_Update::Button2Click() {
@@ -453,20 +535,36 @@ void TForm_Update::Notebook_stepPageChanged() {
 }
 
 bool TForm_Update::FormCloseQuery() {
-    if (!m_passRunning || m_ended)
+    // While the main program is stopped and the files put in place (moments), the window
+    // stays: ending then would leave the main program stopped and not started again.
+    if (m_step == Step::Finishing || m_asking)
+        return false;
+    if (!passRunning())
         return true;
+    m_asking = true;
     const int answer = Dialogs::instance().messageBox(this, QStringLiteral("Stop updating?"), QString(),
                                                       Dialogs::Icon::Question, Dialogs::Buttons::YesNo);
-    if (answer != Dialogs::Yes)
+    m_asking = false;
+    std::function<void()> held = std::exchange(m_heldAnswer, nullptr);
+    if (answer != Dialogs::Yes) {
+        if (held)
+            QMetaObject::invokeMethod(
+                this, [this, held] { runStep(held); }, Qt::QueuedConnection);
         return false;
-    m_download.StopRequested = true;
-    m_ended = true;
+    }
+    downloader().StopRequested = true;
+    if (m_fetch) {
+        m_fetch->abort();
+        m_fetch->deleteLater();
+        m_fetch = nullptr;
+    }
+    m_step = Step::Ended;
     endProgram(0, true);
     return true;
 }
 
 void TForm_Update::FormClose() {
-    m_download.StopRequested = true;
+    downloader().StopRequested = true;
     FileList.clear();
 }
 
@@ -490,4 +588,5 @@ void TForm_Update::closeEvent(QCloseEvent* event) {
     }
     guarded([this] { FormClose(); });
     event->accept();
+    announceRest();
 }

@@ -14,7 +14,8 @@ public:
     QByteArray body;
     QByteArray contentType = "text/plain";
     bool silent = false;
-    int dripMs = 0; // when set: a long body promised, then one byte every dripMs
+    int dripMs = 0;          // when set: a long body promised, then one byte every dripMs
+    QByteArray raw;          // when set: the whole answer, as it stands, then the connection closes
     QList<QByteArray> heads; // each request's request line and headers
 
     LoopbackHttp() {
@@ -46,6 +47,11 @@ private:
         buffer.clear();
         if (silent)
             return;
+        if (!raw.isNull()) {
+            s->write(raw);
+            s->disconnectFromHost();
+            return;
+        }
         if (dripMs > 0) {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
             auto* drip = new QTimer(s);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -215,6 +216,68 @@ private:
     std::atomic<bool> m_stop{false};
     mutable QMutex m_mutex;
     QList<QByteArray> m_requests;
+};
+
+// A web site on the scripted server: GET of one of its files answers 200 with the file, HEAD
+// with its length, and a "RANGE: bytes=N-" GET with 206 and the rest. A ranged GET of the held
+// file from its start sends the header and heldBytes of the body, then holds the rest back
+// until release(), or until the client hangs up.
+class HeldSite {
+public:
+    HeldSite(QMap<QString, QByteArray> files, QString held, qint64 heldBytes)
+        : m_files(std::move(files)), m_held(std::move(held)), m_heldBytes(heldBytes),
+          m_server([this](int fd, const QByteArray& request, int) { serve(fd, request); }) {}
+
+    void release() { m_released = true; }
+    QString url(const QString& path) const { return m_server.url(path); }
+    QList<QByteArray> requests() const { return m_server.requests(); }
+
+private:
+    void serve(int fd, const QByteArray& request) {
+        const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+        const QString name = QString::fromUtf8(line.value(1).mid(1));
+        const auto file = m_files.constFind(name);
+        if (file == m_files.constEnd()) {
+            ScriptedServer::send(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        const QByteArray& content = *file;
+        const QByteArray length = QByteArray::number(content.size());
+        if (line.value(0) == "HEAD") {
+            ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n");
+            return;
+        }
+        const qsizetype r = request.indexOf("RANGE: bytes=");
+        if (r < 0) {
+            ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + content);
+            return;
+        }
+        const qint64 from = request.mid(r + 13, request.indexOf('-', r + 13) - r - 13).toLongLong();
+        const QByteArray body = content.mid(from);
+        ScriptedServer::send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                     "\r\nContent-Range: bytes " + QByteArray::number(from) + "-" +
+                                     QByteArray::number(content.size() - 1) + "/" + length + "\r\n\r\n");
+        if (name != m_held || from != 0) {
+            ScriptedServer::send(fd, body);
+            return;
+        }
+        ScriptedServer::send(fd, body.left(m_heldBytes));
+        while (!m_released && !m_server.stopping()) {
+            // The client sends nothing more: readable means it has hung up.
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            if (::poll(&p, 1, 50) > 0 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0)
+                return;
+        }
+        if (m_released)
+            ScriptedServer::send(fd, body.mid(m_heldBytes));
+    }
+
+    QMap<QString, QByteArray> m_files;
+    QString m_held;
+    qint64 m_heldBytes;
+    std::atomic<bool> m_released{false};
+    ScriptedServer m_server; // last: its thread starts serving once the rest is in place
 };
 
 inline QByteArray pattern(qint64 size, int seed = 7) {

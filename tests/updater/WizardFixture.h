@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -56,6 +58,12 @@ struct WizardFixture {
         return *form;
     }
     template <class T = QWidget> T* control(const QString& name) const { return form->findChild<T*>(name); }
+    // Presses the main button and waits until the pass it starts has come to rest.
+    bool pressNext(int timeoutMs = 60000) {
+        QSignalSpy ended(form.get(), &TForm_Update::passEnded);
+        control<QPushButton>(QStringLiteral("btn_next"))->click();
+        return !ended.isEmpty() || ended.wait(timeoutMs);
+    }
     QStringList boxTexts() const {
         QStringList out;
         for (const auto& b : dialogs.boxes)

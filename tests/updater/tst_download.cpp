@@ -54,6 +54,7 @@ private slots:
     void slowHeader_data();
     void slowHeader();
     void stopBetweenBlocksKeepsPartAndResumes();
+    void flushAndStopFromAnotherThread();
     void beyondTwoGigabytes();
     void unreachableServer();
 
@@ -476,6 +477,57 @@ void TestDownload::stopBetweenBlocksKeepsPartAndResumes() {
     const QList<QByteArray> requests = server.requests();
     QCOMPARE(requests.size(), 4);
     QVERIFY(requests.at(3).contains("\r\nRANGE: bytes=" + QByteArray::number(part) + "-\r\n"));
+}
+
+// The wizard runs the call on a worker thread: from the window's thread, flushPending puts
+// everything received on disk while the call still waits (what an abrupt end keeps), and a stop
+// ends the wait at once.
+void TestDownload::flushAndStopFromAnotherThread() {
+    const QByteArray content = pattern(50000);
+    std::atomic<bool> hungUp{false};
+    ScriptedServer* self = nullptr;
+    ScriptedServer server([&](int fd, const QByteArray& request, int) {
+        if (request.startsWith("HEAD")) {
+            ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n");
+            return;
+        }
+        ScriptedServer::send(fd, "HTTP/1.1 206 Partial\r\nContent-Length: 50000\r\n"
+                                 "Content-Range: bytes 0-49999/50000\r\n\r\n" +
+                                     content.left(10000));
+        for (int i = 0; i < 6000 && !self->stopping(); ++i) {
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            if (::poll(&p, 1, 50) > 0 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0) {
+                hungUp = true;
+                return;
+            }
+        }
+    });
+    self = &server;
+    HttpDownloader d;
+    d.bodyTimeoutMs = 300000;
+    std::atomic<qint64> received{0};
+    d.progress = [&](qint64 r, qint64) { received = r; };
+    std::atomic<bool> ok{true};
+    std::unique_ptr<QThread> call(
+        QThread::create([&] { ok = d.DownloadFile(server.url(QStringLiteral("big.bin")), dest()); }));
+    call->start();
+    const auto join = qScopeGuard([&] {
+        d.StopRequested = true;
+        call->wait();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(received.load(), qint64(10000), 30000);
+    QVERIFY(d.flushPending());
+    QCOMPARE(readAll(dest()), content.left(10000));
+
+    d.StopRequested = true;
+    QVERIFY(call->wait(30000));
+    QVERIFY(!ok);
+    QCOMPARE(d.lastError, QStringLiteral("Stopped"));
+    // Written once: the call's own last flush found nothing left.
+    QCOMPARE(readAll(dest()), content.left(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(hungUp, 10000);
+    QVERIFY(!d.StopRequested); // not meant for the next call
 }
 
 void TestDownload::beyondTwoGigabytes() {

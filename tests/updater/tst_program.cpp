@@ -81,7 +81,9 @@ void TestProgram::wholePass() {
     form.startExe = TForm_Update().startExe; // the real start
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy ended(&form, &TForm_Update::passEnded);
     QTest::mouseClick(fx.control(QStringLiteral("btn_next")), Qt::LeftButton);
+    QVERIFY(ended.wait(120000));
 
     QCOMPARE(fx.boxTexts(), QStringList{"Update completed!"});
     QCOMPARE(form.imageIndex(0), 1);

@@ -93,6 +93,10 @@ private slots:
     void stopDuringEarlierFileStillFinishes();
     void closeDuringPass_data();
     void closeDuringPass();
+    void downloadEndingWhileAsked_data();
+    void downloadEndingWhileAsked();
+    void silentDownloadLeavesWindowResponsive();
+    void closeWhileMainProgramStops();
     void closeOutsidePass();
     void unreadableDateEndsPass();
     void whatsNewAndBack();
@@ -110,6 +114,14 @@ private:
         QFile f(fx.folder + name);
         f.open(QIODevice::ReadWrite);
         f.setFileTime(time, QFileDevice::FileModificationTime);
+    }
+    // The update list and files under upd/ on a site that holds the rest of one file back.
+    static std::unique_ptr<HeldSite> heldSite(const QByteArray& list, const QList<QPair<QString, QByteArray>>& files,
+                                              const QString& held, qint64 heldBytes) {
+        QMap<QString, QByteArray> all{{QStringLiteral("upd/pinlet.htm"), list}};
+        for (const auto& f : files)
+            all.insert(QStringLiteral("upd/") + f.first, f.second);
+        return std::make_unique<HeldSite>(all, QStringLiteral("upd/") + held, heldBytes);
     }
     bool requireNginx() {
         if (!m_up)
@@ -266,14 +278,21 @@ void TestWizard::listFetchFails() {
         servers.append({QStringLiteral("Here"), url});
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), servers);
     TForm_Update& form = fx.create(mainName());
-    // The window goes on handling its events while the list is fetched.
+    // The window goes on handling its events while the list is fetched: the press returns at
+    // once, and the window's timers fire until the fetch gives up.
     int ticks = 0;
     QTimer tick;
-    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    connect(&tick, &QTimer::timeout, &form, [&] { ++ticks; });
     tick.start(100);
     QElapsedTimer clock;
     clock.start();
+    QSignalSpy ended(&form, &TForm_Update::passEnded);
     fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    if (silent) {
+        QVERIFY(ended.isEmpty());
+        QVERIFY(form.passRunning());
+    }
+    QVERIFY(!ended.isEmpty() || ended.wait(60000));
     if (silent) {
         QVERIFY(clock.elapsed() >= 4500);
         QVERIFY(ticks > 10);
@@ -306,7 +325,7 @@ void TestWizard::slashAddedAndEverythingCurrent() {
     // The list's date equals the installed file's time: no download either.
     install(fx, QStringLiteral("lang/de.qm"), "de", QDateTime(QDate(2008, 5, 13), QTime(10, 0)));
     TForm_Update& form = fx.create(mainName());
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QVERIFY(fx.pressNext());
 
     QCOMPARE(fx.control<QLineEdit>(QStringLiteral("Edt_url"))->text(), url + u'/');
     QCOMPARE(readAll(fx.folder + QStringLiteral("update/update.ini")),
@@ -333,7 +352,7 @@ void TestWizard::emptyList() {
     WizardFixture fx;
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), {{QStringLiteral("Main"), listUrl()}});
     TForm_Update& form = fx.create(mainName());
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QVERIFY(fx.pressNext());
     QCOMPARE(fx.control<QTreeWidget>(QStringLiteral("ListView_files"))->topLevelItemCount(), 0);
     QCOMPARE(fx.boxTexts(), QStringList{"This is the latest version"});
     QCOMPARE(fx.ends.size(), 1);
@@ -344,9 +363,9 @@ void TestWizard::emptyList() {
                         {{QStringLiteral("Main"), QStringLiteral("http://127.0.0.1:%1/").arg(freeLoopbackPort())}});
     TForm_Update& second = again.create(mainName());
     auto* next = again.control<QPushButton>(QStringLiteral("btn_next"));
-    next->click();
+    QVERIFY(again.pressNext());
     again.control<QLineEdit>(QStringLiteral("Edt_url"))->setText(listUrl());
-    next->click();
+    QVERIFY(again.pressNext());
     QVERIFY(!second.CanFinish);
     QCOMPARE(next->text(), QStringLiteral("Continue to Download"));
     QVERIFY(again.ends.isEmpty());
@@ -368,17 +387,15 @@ void TestWizard::mixedPass() {
     install(fx, QStringLiteral("readme.txt"), "mine", QDateTime::currentDateTime());
     TForm_Update& form = fx.create(mainName());
     QStringList progress;
-    auto show = form.downloader().progress;
-    form.downloader().progress = [&](qint64 r, qint64 rem) {
-        show(r, rem);
+    connect(&form, &TForm_Update::progressShown, this, [&] {
         progress.append(fx.control<QLabel>(QStringLiteral("Label4"))->text());
         QVERIFY(fx.control<QPushButton>(QStringLiteral("Button2"))->isEnabled());
         QCOMPARE(fx.control<QPushButton>(QStringLiteral("btn_next"))->text(), QStringLiteral("Downloading files.."));
         QVERIFY(!fx.control<QPushButton>(QStringLiteral("btn_next"))->isEnabled());
         QCOMPARE(fx.control<QPushButton>(QStringLiteral("btn_next"))->geometry(), QRect(160, 224, 179, 23));
         QVERIFY(form.passRunning());
-    };
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    });
+    QVERIFY(fx.pressNext());
 
     QCOMPARE(form.imageIndex(0), 1);
     QCOMPARE(form.imageIndex(1), 1);
@@ -412,7 +429,7 @@ void TestWizard::pathEscapingNames() {
     m_nginx.put(QStringLiteral("escape.txt"), "evil");
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("good.txt"), {{QStringLiteral("Main"), listUrl()}});
     TForm_Update& form = fx.create(mainName());
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QVERIFY(fx.pressNext());
     for (int row = 0; row < 4; ++row)
         QCOMPARE(form.imageIndex(row), 2);
     QCOMPARE(form.imageIndex(4), 1);
@@ -436,7 +453,7 @@ void TestWizard::failedCopyKeepsDownload() {
     // A folder where the file should go: the copy cannot replace it.
     QDir().mkpath(fx.folder + QStringLiteral("data.bin/inside"));
     fx.create(mainName());
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QVERIFY(fx.pressNext());
     QCOMPARE(readAll(fx.folder + QStringLiteral("update/data.bin")), QByteArray("fresh data"));
     QVERIFY(QFileInfo(fx.folder + QStringLiteral("data.bin/inside")).isDir());
     QCOMPARE(readAll(fx.folder + QStringLiteral("ok.bin")), QByteArray("ok"));
@@ -488,7 +505,7 @@ void TestWizard::fullDisk() {
     QVERIFY(disk.leaveFree(qint64(freePages) * page));
 
     fx.create(mainName());
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QVERIFY(fx.pressNext());
     QCOMPARE(readAll(fx.folder + QStringLiteral("big.bin")), QByteArray("old program"));
     QCOMPARE(readAll(fx.folder + QStringLiteral("update/big.bin")), program);
     if (copyFails) {
@@ -506,22 +523,23 @@ void TestWizard::fullDisk() {
     QCOMPARE(left, (QStringList{"Update.ini", "big.bin", "big.bin", "filler", "update.ini"}));
 }
 
+// The stop cases use a server that holds the rest of the file back, so that the stop surely
+// comes while the download runs.
 void TestWizard::stopDuringLastFileWaits() {
-    NEED_NGINX();
     const QByteArray big = pattern(300000, 3);
-    publish("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("big.bin"), big}});
+    const auto site = heldSite("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("big.bin"), big}},
+                               QStringLiteral("big.bin"), 100000);
     WizardFixture fx;
-    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), {{QStringLiteral("Main"), listUrl()}});
+    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"),
+                     {{QStringLiteral("Main"), site->url(QStringLiteral("upd/"))}});
     TForm_Update& form = fx.create(mainName());
-    auto show = form.downloader().progress;
     bool stopOnce = true;
-    form.downloader().progress = [&](qint64 r, qint64 rem) {
-        show(r, rem);
+    connect(&form, &TForm_Update::progressShown, this, [&] {
         if (std::exchange(stopOnce, false))
             fx.control<QPushButton>(QStringLiteral("Button2"))->click();
-    };
+    });
     auto* next = fx.control<QPushButton>(QStringLiteral("btn_next"));
-    next->click();
+    QVERIFY(fx.pressNext());
     QCOMPARE(form.imageIndex(0), 2);
     QCOMPARE(next->text(), QStringLiteral("Continue to Download"));
     QVERIFY(next->isEnabled());
@@ -531,7 +549,7 @@ void TestWizard::stopDuringLastFileWaits() {
     QVERIFY(fx.ends.isEmpty());
 
     // The next pass continues the part and finishes.
-    next->click();
+    QVERIFY(fx.pressNext());
     QCOMPARE(form.downloader().ResumeOffset, part);
     QCOMPARE(form.imageIndex(0), 1);
     QCOMPARE(readAll(fx.folder + QStringLiteral("big.bin")), big);
@@ -539,20 +557,20 @@ void TestWizard::stopDuringLastFileWaits() {
 }
 
 void TestWizard::stopDuringEarlierFileStillFinishes() {
-    NEED_NGINX();
-    publish("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n[small.bin]\ndatetime=" + kNew.toUtf8() + "\n",
-            {{QStringLiteral("big.bin"), pattern(300000, 4)}, {QStringLiteral("small.bin"), "small"}});
+    const auto site =
+        heldSite("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n[small.bin]\ndatetime=" + kNew.toUtf8() + "\n",
+                 {{QStringLiteral("big.bin"), pattern(300000, 4)}, {QStringLiteral("small.bin"), "small"}},
+                 QStringLiteral("big.bin"), 100000);
     WizardFixture fx;
-    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), {{QStringLiteral("Main"), listUrl()}});
+    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"),
+                     {{QStringLiteral("Main"), site->url(QStringLiteral("upd/"))}});
     TForm_Update& form = fx.create(mainName());
-    auto show = form.downloader().progress;
     bool stopOnce = true;
-    form.downloader().progress = [&](qint64 r, qint64 rem) {
-        show(r, rem);
+    connect(&form, &TForm_Update::progressShown, this, [&] {
         if (std::exchange(stopOnce, false))
             form.Button2Click();
-    };
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    });
+    QVERIFY(fx.pressNext());
     QCOMPARE(form.imageIndex(0), 2);
     QCOMPARE(form.imageIndex(1), 1);
     QCOMPARE(readAll(fx.folder + QStringLiteral("small.bin")), QByteArray("small"));
@@ -569,24 +587,26 @@ void TestWizard::closeDuringPass_data() {
 }
 
 void TestWizard::closeDuringPass() {
-    NEED_NGINX();
     QFETCH(int, answer);
     const QByteArray big = pattern(300000, 5);
-    publish("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("big.bin"), big}});
+    const auto site = heldSite("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("big.bin"), big}},
+                               QStringLiteral("big.bin"), 100000);
     WizardFixture fx;
-    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"), {{QStringLiteral("Main"), listUrl()}});
+    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"),
+                     {{QStringLiteral("Main"), site->url(QStringLiteral("upd/"))}});
     TForm_Update& form = fx.create(mainName());
     form.show();
     fx.dialogs.boxAnswers = {answer};
-    auto show = form.downloader().progress;
     bool closeOnce = true;
     bool closed = false;
-    form.downloader().progress = [&](qint64 r, qint64 rem) {
-        show(r, rem);
-        if (std::exchange(closeOnce, false))
-            closed = form.close();
-    };
-    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    connect(&form, &TForm_Update::progressShown, this, [&] {
+        if (!std::exchange(closeOnce, false))
+            return;
+        closed = form.close();
+        if (!closed) // the download goes on: the rest of the file comes
+            site->release();
+    });
+    QVERIFY(fx.pressNext());
     QVERIFY(!fx.dialogs.boxes.isEmpty());
     const auto box = fx.dialogs.boxes.first();
     QCOMPARE(box.text, QStringLiteral("Stop updating?"));
@@ -602,8 +622,138 @@ void TestWizard::closeDuringPass() {
         QVERIFY(!QFile::exists(fx.folder + QStringLiteral("big.bin")));
         const qint64 part = QFileInfo(fx.folder + QStringLiteral("update/big.bin")).size();
         QVERIFY(part > 0 && part < big.size());
+        QCOMPARE(readAll(fx.folder + QStringLiteral("update/big.bin")), big.left(part));
         QCOMPARE(fx.dialogs.boxes.size(), 1);
     }
+}
+
+// A download that ends while "Stop updating?" waits for its answer changes nothing until it is
+// answered: after Yes nothing has been put in place, after No the pass goes on.
+void TestWizard::downloadEndingWhileAsked_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No") << int(Dialogs::No);
+    QTest::newRow("Yes") << int(Dialogs::Yes);
+}
+
+void TestWizard::downloadEndingWhileAsked() {
+    QFETCH(int, answer);
+    const QByteArray big = pattern(300000, 7);
+    const auto site = heldSite("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("big.bin"), big}},
+                               QStringLiteral("big.bin"), 100000);
+    WizardFixture fx;
+    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("big.bin"),
+                     {{QStringLiteral("Main"), site->url(QStringLiteral("upd/"))}});
+    TForm_Update& form = fx.create(mainName());
+    form.show();
+    fx.dialogs.boxAnswers = {answer};
+    const QString part = fx.folder + QStringLiteral("update/big.bin");
+    bool downloadedWhileAsked = false;
+    bool placedWhileAsked = true;
+    fx.dialogs.whileShown = [&](const QString& text) {
+        if (text != u"Stop updating?")
+            return;
+        site->release();
+        downloadedWhileAsked = QTest::qWaitFor([&] { return QFileInfo(part).size() == big.size(); }, 30000);
+        // Time for the window to hear of the end of the download.
+        QTest::qWait(300);
+        placedWhileAsked =
+            QFile::exists(fx.folder + QStringLiteral("big.bin")) || !fx.ends.isEmpty() || fx.dialogs.boxes.size() > 1;
+    };
+    bool closeOnce = true;
+    connect(&form, &TForm_Update::progressShown, this, [&] {
+        if (std::exchange(closeOnce, false))
+            form.close();
+    });
+    QVERIFY(fx.pressNext());
+    QVERIFY(downloadedWhileAsked);
+    QVERIFY(!placedWhileAsked);
+    if (answer == Dialogs::No) {
+        QCOMPARE(readAll(fx.folder + QStringLiteral("big.bin")), big);
+        QCOMPARE(fx.boxTexts(), (QStringList{"Stop updating?", "Update completed!"}));
+        QCOMPARE(fx.ends, (QList<QPair<int, bool>>{{0, false}}));
+    } else {
+        QVERIFY(!QFile::exists(fx.folder + QStringLiteral("big.bin")));
+        QCOMPARE(readAll(part), big); // for the next pass to put in place
+        QCOMPARE(fx.boxTexts(), QStringList{"Stop updating?"});
+        QCOMPARE(fx.ends, (QList<QPair<int, bool>>{{0, true}}));
+    }
+}
+
+// While a download waits on a server that sends nothing, the window goes on handling its
+// events, and Stop ends the wait at once rather than at the time-out.
+void TestWizard::silentDownloadLeavesWindowResponsive() {
+    const auto site = heldSite("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n",
+                               {{QStringLiteral("big.bin"), pattern(1000, 8)}}, QStringLiteral("big.bin"), 0);
+    WizardFixture fx;
+    fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"),
+                     {{QStringLiteral("Main"), site->url(QStringLiteral("upd/"))}});
+    TForm_Update& form = fx.create(mainName());
+    form.downloader().bodyTimeoutMs = 300000;
+    form.show();
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &form, [&] { ++ticks; });
+    tick.start(20);
+    QSignalSpy ended(&form, &TForm_Update::passEnded);
+    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    auto bodyAsked = [&] {
+        const QList<QByteArray> requests = site->requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const QByteArray& r) { return r.startsWith("GET /upd/big.bin"); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(bodyAsked(), 30000);
+    const int before = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= before + 10, 30000);
+    QVERIFY(ended.isEmpty());
+    QVERIFY(form.passRunning());
+    QCOMPARE(form.imageIndex(0), 0);
+
+    fx.control<QPushButton>(QStringLiteral("Button2"))->click();
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(form.imageIndex(0), 2);
+    auto* files = fx.control<QTreeWidget>(QStringLiteral("ListView_files"));
+    QCOMPARE(files->topLevelItem(0)->toolTip(2), QStringLiteral("Stopped"));
+    QCOMPARE(fx.control<QPushButton>(QStringLiteral("btn_next"))->text(), QStringLiteral("Continue to Download"));
+    QVERIFY(QFile::exists(fx.folder + QStringLiteral("update/big.bin")));
+    QVERIFY(fx.ends.isEmpty());
+}
+
+// While the main program is being stopped the window stays: ending then would leave the main
+// program stopped and the new files not in place.
+void TestWizard::closeWhileMainProgramStops() {
+    const auto site =
+        heldSite("[lib.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("lib.bin"), "new"}}, QString(), 0);
+    WizardFixture fx;
+    const QString name = mainName();
+    fx.writeSettings(QStringLiteral("pinlet"), name, {{QStringLiteral("Main"), site->url(QStringLiteral("upd/"))}});
+    // A main program that takes its time: it ignores the request to end and must be killed.
+    const QString program = fx.folder + name;
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess running;
+    running.start(program,
+                  {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; while :; do sleep 0.1; done")});
+    QVERIFY(running.waitForReadyRead(10000));
+    const auto endRunning = qScopeGuard([&] {
+        running.kill();
+        running.waitForFinished();
+    });
+    TForm_Update& form = fx.create(name);
+    form.endProcessWaitMs = 2000;
+    form.show();
+    QSignalSpy ended(&form, &TForm_Update::passEnded);
+    fx.control<QPushButton>(QStringLiteral("btn_next"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form.imageIndex(0) == 1, 30000);
+    QVERIFY(fx.ends.isEmpty());
+    QCOMPARE(running.state(), QProcess::Running);
+    QVERIFY(!form.close());
+    QVERIFY(fx.dialogs.boxes.isEmpty());
+    QVERIFY(ended.wait(30000));
+    QVERIFY(running.state() == QProcess::NotRunning || running.waitForFinished(10000));
+    QCOMPARE(readAll(fx.folder + QStringLiteral("lib.bin")), QByteArray("new"));
+    QCOMPARE(fx.boxTexts(), QStringList{"Update completed!"});
+    QCOMPARE(fx.started, (QList<QPair<QString, QString>>{{name, fx.folder}}));
+    QCOMPARE(fx.ends, (QList<QPair<int, bool>>{{0, false}}));
 }
 
 void TestWizard::closeOutsidePass() {
@@ -622,7 +772,7 @@ void TestWizard::unreadableDateEndsPass() {
     install(fx, QStringLiteral("Pinlet"), "old", QDateTime::currentDateTime());
     TForm_Update& form = fx.create(mainName());
     auto* next = fx.control<QPushButton>(QStringLiteral("btn_next"));
-    next->click();
+    QVERIFY(fx.pressNext());
     QCOMPARE(fx.dialogs.boxes.size(), 1);
     QCOMPARE(fx.dialogs.boxes.first().text, QStringLiteral("'garbage' is not a valid date and time."));
     QCOMPARE(fx.dialogs.boxes.first().caption, QStringLiteral("PinletUpdate"));

@@ -6,7 +6,7 @@
 #include <functional>
 
 // A blocking TCP client connection. Every wait is cut into short slices; between slices the
-// idle callback runs (the window handles its messages there) and may abort the wait.
+// idle callback runs and may abort the wait (a stop asked for from another thread).
 class TcpConnection {
 public:
     // Returns false to abort the wait that is running.
