@@ -17,9 +17,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 mkdir -p "$tmp/temp"
-cat >"$tmp/nginx.conf" <<CONF
+start_nginx() {
+    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+    cat >"$tmp/nginx.conf" <<CONF
 daemon off;
 master_process off;
 worker_processes 1;
@@ -40,8 +41,22 @@ http {
     }
 }
 CONF
-nginx -p "$tmp" -e "$tmp/error.log" -c "$tmp/nginx.conf" &
-nginx_pid=$!
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/ok/" && break; sleep 0.1; done
+    nginx -p "$tmp" -e "$tmp/error.log" -c "$tmp/nginx.conf" 2>/dev/null &
+    nginx_pid=$!
+    for _ in $(seq 50); do
+        kill -0 "$nginx_pid" 2>/dev/null || return 1
+        curl -s -o /dev/null "http://127.0.0.1:$port/ok/" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The free port found may be taken by another program before nginx binds it: try again.
+for attempt in 1 2 3 4 5; do
+    start_nginx && break
+    kill "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+    nginx_pid=""
+    [ "$attempt" = 5 ] && { echo "nginx did not start"; exit 1; }
+done
 
 "$bench" --links "http://127.0.0.1:$port/"
