@@ -5,6 +5,7 @@
 #include "ErrorReport.h"
 #include "GlobalHotkey.h"
 #include "HelpMenu.h"
+#include "LinkCheckWindow.h"
 #include "LinkSources.h"
 #include "TFrmAbout.h"
 #include "TFrmFav.h"
@@ -26,6 +27,7 @@ PinletApp::~PinletApp() {
     // The DropZone and the hotkey refer to the main window: they end before it.
     delete m_dropZone;
     delete m_hotkey;
+    m_linkCheck.reset();
     m_videoPage.reset();
     m_aboutBox.reset();
     m_editors.reset();
@@ -49,6 +51,7 @@ void PinletApp::start(bool startHidden) {
     // Hidden until "About"; the video page until a link is sent to it.
     m_aboutBox = std::make_unique<TFrmAbout>();
     m_helpMenu = new HelpMenu(m_main.get(), m_aboutBox.get());
+    connect(m_helpMenu, &HelpMenu::checkLinksRequested, this, &PinletApp::openLinkCheck);
     m_videoPage = std::make_unique<TYoutb>();
 }
 
@@ -144,6 +147,27 @@ void PinletApp::openVideoPage(const QString& url) {
     appState().VideoUrl = url;
     if (m_videoPage)
         m_videoPage->showPage();
+}
+
+void PinletApp::openLinkCheck() {
+    if (!m_linkCheck) {
+        m_linkCheck = std::make_unique<LinkCheckWindow>();
+        LinkCheckWindow* check = m_linkCheck.get();
+        // Each favorite of the list is opened, edited and deleted as its button's menu does it.
+        connect(check, &LinkCheckWindow::openRequested, this, [this](const QString& link) {
+            if (m_main)
+                m_main->OpenFavorite(link);
+        });
+        connect(check, &LinkCheckWindow::editRequested, this, [this](qint32 id) {
+            if (m_main)
+                runGuarded([&] { m_main->EditFavorite(id); });
+        });
+        connect(check, &LinkCheckWindow::removeRequested, this, [this](qint32 id) {
+            if (m_main)
+                runGuarded([&] { m_main->RemoveFavorite(id); });
+        });
+    }
+    m_linkCheck->showWindow();
 }
 
 std::optional<QPoint> PinletApp::dropZonePosition() const {

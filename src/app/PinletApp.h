@@ -9,6 +9,7 @@
 class EditorOpener;
 class GlobalHotkey;
 class HelpMenu;
+class LinkCheckWindow;
 class TFrmAbout;
 class TFrmFav;
 class TFrmMain;
@@ -33,6 +34,8 @@ public:
     HelpMenu* helpMenu() const;
     GlobalHotkey* hotkey() const;
     EditorOpener* editorOpener() const { return m_editors.get(); }
+    // The link check's window; null until "Check Links…" first asks for it.
+    LinkCheckWindow* linkCheck() const { return m_linkCheck.get(); }
 
     // A second start asked this copy to come to the front.
     void restore();
@@ -40,6 +43,7 @@ public:
     void setHotKey(bool on);
     void openOptions();
     void openVideoPage(const QString& url);
+    void openLinkCheck();
 
     std::optional<QPoint> dropZonePosition() const override;
     bool acceptsDrop(const QMimeData* data) const override;
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<EditorOpener> m_editors;
     std::unique_ptr<TFrmAbout> m_aboutBox;
     std::unique_ptr<TYoutb> m_videoPage;
+    std::unique_ptr<LinkCheckWindow> m_linkCheck;
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;
     QPointer<GlobalHotkey> m_hotkey;

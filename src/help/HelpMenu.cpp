@@ -17,6 +17,8 @@ HelpMenu::HelpMenu(QWidget* parent, TFrmAbout* aboutBox) : QMenu(parent), m_abou
     add("Update1", QStringLiteral("Contact"), [] { Update1Click(); });
     add("CheckforUpdates1", QStringLiteral("Check for Updates"), [] { CheckforUpdates1Click(); });
     add("About1", QStringLiteral("About"), [this] { About1Click(); });
+    addSeparator()->setObjectName(QStringLiteral("SepCheckLinks"));
+    add("CheckLinks1", QStringLiteral("Check Links\u2026"), [this] { emit checkLinksRequested(); });
 }
 
 QString HelpMenu::helpFilePath() { return programFolder() + QStringLiteral("Pinlet.html"); }

@@ -5,7 +5,8 @@
 
 class TFrmAbout;
 
-// The Help popup of the main window's toolbar: help file, mail to support, updater, about box.
+// The Help popup of the main window's toolbar: help file, mail to support, updater, about box;
+// after a separator, the link check.
 class HelpMenu : public QMenu {
     Q_OBJECT
 public:
@@ -20,6 +21,10 @@ public:
     static void Update1Click();
     static void CheckforUpdates1Click();
     void About1Click();
+
+signals:
+    // "Check Links…": the window that checks the favorites' links.
+    void checkLinksRequested();
 
 private:
     QPointer<TFrmAbout> m_aboutBox;
