@@ -83,7 +83,9 @@ void FindBox::open(const QString& typed) {
     } else {
         m_edit->insert(typed);
     }
-    m_edit->setFocus(Qt::ShortcutFocusReason);
+    // Not a shortcut's focus: the line edit would select the typed letter, and the next key
+    // would replace it.
+    m_edit->setFocus(Qt::OtherFocusReason);
 }
 
 void FindBox::dismiss() {

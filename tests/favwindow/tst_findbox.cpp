@@ -82,6 +82,7 @@ void TestFindBox::typingOpensTheBox() {
     QCOMPARE(QApplication::focusWidget(), box->edit());
     QVERIFY(box->geometry().intersects(w.pageControl()->geometry()));
     QTest::keyClicks(box->edit(), "AF\u00C9");
+    QCOMPARE(box->edit()->text(), QString("cAF\u00C9")); // the first letter stays
     // Accents and letter case do not count; names by word start first, then inside, then links.
     QCOMPARE(listed(box),
              (QStringList{"Caf\u00E9 du Monde | News | https://monde.example/",
