@@ -26,7 +26,7 @@ std::optional<QString> headerName(const QByteArray& line) {
     const int close = t.indexOf(']');
     if (close < 0)
         return std::nullopt;
-    return decode(t.mid(1, close - 1)).trimmed();
+    return decode(t.mid(1, close - 1).trimmed());
 }
 
 struct KeyLine {
@@ -35,6 +35,8 @@ struct KeyLine {
 };
 
 // A key ends at the first "=" of its line; comment lines and lines without "=" hold no key.
+// Names and values lose their ASCII blanks before they are decoded, never after: a text that
+// was decoded with its blanks would be written back in other bytes than it was read from.
 std::optional<KeyLine> keyLine(const QByteArray& line) {
     const QByteArray t = line.trimmed();
     if (t.isEmpty() || t.startsWith(';') || t.startsWith('['))
@@ -42,7 +44,7 @@ std::optional<KeyLine> keyLine(const QByteArray& line) {
     const int eq = t.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return KeyLine{decode(t.left(eq)).trimmed(), decode(t.mid(eq + 1)).trimmed()};
+    return KeyLine{decode(t.left(eq).trimmed()), decode(t.mid(eq + 1).trimmed())};
 }
 
 QByteArray makeLine(const QString& key, const QString& value) {

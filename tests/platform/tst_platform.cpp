@@ -27,6 +27,8 @@ private slots:
     void codePageOfLocale_data();
     void codePageOfLocale();
     void legacyKeysKeepTheirBytes();
+    void legacyNamesBesideBlanksKeepTheirBytes_data();
+    void legacyNamesBesideBlanksKeepTheirBytes();
     void refusedWriteReportsPath_data();
     void refusedWriteReportsPath();
     void utf8Cut_data();
@@ -204,6 +206,40 @@ void TestPlatform::legacyKeysKeepTheirBytes() {
                                               "Th\xC3\xA9=1\r\n"));
     ini.deleteKey("Categories", keys[1]);
     QCOMPARE(ini.readSection("Categories"), QStringList({"Caf\u00E9", QChar(0xFEFF) + QString("[News"), "Th\u00E9"}));
+}
+
+void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("part"); // which text of the file's first section is copied
+    QTest::addColumn<QByteArray>("copied");
+    // A text read from the file and written as a key of [Copy] must come back as the bytes it
+    // was read from, or records that hold those bytes no longer match it.
+    QTest::newRow("key before ' = '") << QByteArray("[Categories]\r\nR\xE9sum\xE9s = 2\r\n") << "key"
+                                      << QByteArray("R\xE9sum\xE9s");
+    QTest::newRow("key between tabs") << QByteArray("[Categories]\r\n\tCaf\xE9\t=1\r\n") << "key"
+                                      << QByteArray("Caf\xE9");
+    QTest::newRow("section in blanks") << QByteArray("[ Caf\xE9 ]\r\nA=1\r\n") << "section" << QByteArray("Caf\xE9");
+    QTest::newRow("value after '= '") << QByteArray("[Categories]\r\nA= Caf\xE9 \r\n") << "value"
+                                      << QByteArray("Caf\xE9");
+    QTest::newRow("no-break space ends the key") << QByteArray("[Categories]\r\nCaf\xE9\xA0=1\r\n") << "key"
+                                                 << QByteArray("Caf\xE9\xA0");
+}
+
+void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, part);
+    QFETCH(QByteArray, copied);
+    LocaleScope scope("en_US.UTF-8");
+    TestFolder t;
+    t.write("Config.INI", file);
+    IniFile ini(t.path("Config.INI"));
+    const QString section = ini.readSections().value(0);
+    const auto pairs = ini.readSectionValues(section);
+    QCOMPARE(pairs.size(), 1);
+    const QString text = part == "section" ? section : part == "key" ? pairs[0].first : pairs[0].second;
+    ini.writeInteger("Copy", text, 1);
+    const QByteArray after = t.read("Config.INI");
+    QVERIFY2(after.endsWith("[Copy]\r\n" + copied + "=1\r\n"), after.toHex(' '));
 }
 
 void TestPlatform::refusedWriteReportsPath_data() {
