@@ -21,6 +21,8 @@ private slots:
     void readsDefaultsWhenMissing();
     void writesKeepFileOrder();
     void writesKeepUntouchedBytes();
+    void writesKeepEachLinesEnd_data();
+    void writesKeepEachLinesEnd();
     void keyEndsAtFirstEquals();
     void legacyTextKeepsItsBytes_data();
     void legacyTextKeepsItsBytes();
@@ -114,6 +116,31 @@ void TestPlatform::writesKeepUntouchedBytes() {
     ini.writeInteger("Size", "Width", 2);
     ini.writeInteger("Size", "Height", 3);
     QCOMPARE(t.read("Config.INI"), QByteArray("[Other]\r\nName=caf\xE9\r\n[Size]\r\nWidth=2\r\nHeight=3\r\n"));
+}
+
+void TestPlatform::writesKeepEachLinesEnd_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    // Files edited on both systems mix line ends; a line the write does not touch keeps its
+    // own, a changed line too, and new lines take the first line's.
+    QTest::newRow("CR before CRLF in an LF file")
+        << QByteArray("[A]\nX=1\r\r\nY=2\r\n[Size]\nWidth=1\n") << QByteArray("[A]\nX=1\r\r\nY=2\r\n[Size]\nWidth=2\n");
+    QTest::newRow("LF lines in a CRLF file")
+        << QByteArray("[Size]\r\nWidth=1\nTop=5\n\n[B]\r\n") << QByteArray("[Size]\r\nWidth=2\nTop=5\n\n[B]\r\n");
+    QTest::newRow("changed CRLF line in an LF file")
+        << QByteArray("[Size]\nWidth=1\r\nTop=5\n") << QByteArray("[Size]\nWidth=2\r\nTop=5\n");
+    QTest::newRow("new key in a CRLF file") << QByteArray("[Size]\r\nTop=5\n") << QByteArray("[Size]\r\nTop=5\nWidth=2\r\n");
+    QTest::newRow("new section in an LF file")
+        << QByteArray("[A]\nX=1\r\n") << QByteArray("[A]\nX=1\r\n\n[Size]\nWidth=2\n");
+}
+
+void TestPlatform::writesKeepEachLinesEnd() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TestFolder t;
+    t.write("Config.INI", before);
+    IniFile(t.path("Config.INI")).writeInteger("Size", "Width", 2);
+    QCOMPARE(t.read("Config.INI"), after);
 }
 
 void TestPlatform::keyEndsAtFirstEquals() {
