@@ -129,7 +129,8 @@ void TestPlatform::writesKeepEachLinesEnd_data() {
         << QByteArray("[Size]\r\nWidth=1\nTop=5\n\n[B]\r\n") << QByteArray("[Size]\r\nWidth=2\nTop=5\n\n[B]\r\n");
     QTest::newRow("changed CRLF line in an LF file")
         << QByteArray("[Size]\nWidth=1\r\nTop=5\n") << QByteArray("[Size]\nWidth=2\r\nTop=5\n");
-    QTest::newRow("new key in a CRLF file") << QByteArray("[Size]\r\nTop=5\n") << QByteArray("[Size]\r\nTop=5\nWidth=2\r\n");
+    QTest::newRow("new key in a CRLF file")
+        << QByteArray("[Size]\r\nTop=5\n") << QByteArray("[Size]\r\nTop=5\nWidth=2\r\n");
     QTest::newRow("new section in an LF file")
         << QByteArray("[A]\nX=1\r\n") << QByteArray("[A]\nX=1\r\n\n[Size]\nWidth=2\n");
 }
@@ -248,8 +249,8 @@ void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes_data() {
     QTest::newRow("section in blanks") << QByteArray("[ Caf\xE9 ]\r\nA=1\r\n") << "section" << QByteArray("Caf\xE9");
     QTest::newRow("value after '= '") << QByteArray("[Categories]\r\nA= Caf\xE9 \r\n") << "value"
                                       << QByteArray("Caf\xE9");
-    QTest::newRow("no-break space ends the key") << QByteArray("[Categories]\r\nCaf\xE9\xA0=1\r\n") << "key"
-                                                 << QByteArray("Caf\xE9\xA0");
+    QTest::newRow("no-break space ends the key")
+        << QByteArray("[Categories]\r\nCaf\xE9\xA0=1\r\n") << "key" << QByteArray("Caf\xE9\xA0");
 }
 
 void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes() {
