@@ -133,14 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(k == pairs.size(), "keys that are no lines in " + section.toUtf8());
     }
     FUZZ_CHECK(headerCount == sections.size(), "sections that are no lines");
+    QStringList texts; // each spelling decoded, made only when some text lost its bytes
     for (const Spelling& s : spellings) {
         if (s.encoded == s.bytes)
             continue;
+        if (texts.isEmpty())
+            for (const Spelling& o : spellings)
+                texts.append(filetext::decode(o.bytes));
         // Two code pages can spell one text; such a text has no single spelling to keep.
         const QString text = filetext::decode(s.bytes);
-        const bool ambiguous = std::any_of(spellings.begin(), spellings.end(), [&](const Spelling& o) {
-            return o.bytes != s.bytes && filetext::decode(o.bytes) == text;
-        });
+        bool ambiguous = false;
+        for (qsizetype i = 0; i < spellings.size() && !ambiguous; ++i)
+            ambiguous = spellings[i].bytes != s.bytes && texts[i] == text;
         FUZZ_CHECK(ambiguous, s.what + ' ' + hexOf(s.bytes) + " written back as " + hexOf(s.encoded));
     }
 
@@ -221,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             qsizetype header = head - 1;
             while (header >= 0 && !isHeader(before[header]))
                 --header;
-            FUZZ_CHECK(header >= 0 && same(filetext::decode(headerBytes(before[header])).trimmed(), section),
+            FUZZ_CHECK(header >= 0 && same(filetext::decode(headerBytes(before[header])), section),
                        describe(before, after));
         } else {
             FUZZ_CHECK(head == before.size(), describe(before, after));

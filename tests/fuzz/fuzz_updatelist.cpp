@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <ctime>
+
 namespace {
 
 void checkName(const QString& section) {
@@ -52,6 +54,13 @@ void checkDate(const QString& text, const QDateTime& installed) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Local time with summer time, from a rule rather than a zone file: some dates fall in a gap.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -29,7 +29,9 @@ export QT_QPA_PLATFORM=offscreen
 # Only third-party leaks are suppressed (see the file); undefined behaviour stops the target.
 export LSAN_OPTIONS="suppressions=$here/../sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# Freed blocks wait in ASan's quarantine (256 MB by default) before reuse, and that would count
+# against the memory limit of the targets: a smaller one still catches a use after free.
+export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32"
 limits=(-rss_limit_mb=512 -malloc_limit_mb=512 -timeout=10)
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$artifacts" "$build/fuzz/logs"
