@@ -13,10 +13,10 @@
 #include <QDirIterator>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -159,11 +159,15 @@ public:
             ::listen(m_listen, 4) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             fuzzFail("loopback server", __FILE__, __LINE__, QByteArray::number(errno));
         m_port = ntohs(addr.sin_port);
+        m_wake = ::eventfd(0, EFD_CLOEXEC);
         m_thread = std::thread([this] { run(); });
     }
     ~AnswerServer() {
-        m_stop = true;
+        const quint64 one = 1;
+        if (::write(m_wake, &one, sizeof one) != sizeof one)
+            fuzzFail("wake the loopback server", __FILE__, __LINE__, QByteArray::number(errno));
         m_thread.join();
+        ::close(m_wake);
         ::close(m_listen);
     }
     quint16 port() const { return m_port; }
@@ -174,9 +178,13 @@ public:
 
 private:
     void run() {
-        while (!m_stop) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
+        for (;;) {
+            pollfd p[2] = {{m_listen, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            if (::poll(p, 2, -1) <= 0 && errno != EINTR)
+                return;
+            if (p[1].revents)
+                return;
+            if (!p[0].revents)
                 continue;
             const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
@@ -224,7 +232,7 @@ private:
     QByteArray m_head, m_get;
     int m_listen = -1;
     quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
+    int m_wake = -1; // the iteration is over
     std::thread m_thread;
     std::mutex m_mutex;
     QList<QByteArray> m_requests;
