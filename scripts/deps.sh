@@ -15,6 +15,7 @@ TEST=(
     util-linux xauth x11-utils xdotool openbox
     nginx-light curl desktop-file-utils dpkg-dev file
     chromium firefox-esr
+    clang clang-14 libclang-rt-14-dev
 )
 case "${1:-test}" in
     run) PACKAGES=("${RUN[@]}") ;;

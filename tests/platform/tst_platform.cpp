@@ -25,12 +25,16 @@ private slots:
     void readsDefaultsWhenMissing();
     void writesKeepFileOrder();
     void writesKeepUntouchedBytes();
+    void writesKeepEachLinesEnd_data();
+    void writesKeepEachLinesEnd();
     void keyEndsAtFirstEquals();
     void legacyTextKeepsItsBytes_data();
     void legacyTextKeepsItsBytes();
     void codePageOfLocale_data();
     void codePageOfLocale();
     void legacyKeysKeepTheirBytes();
+    void legacyNamesBesideBlanksKeepTheirBytes_data();
+    void legacyNamesBesideBlanksKeepTheirBytes();
     void refusedWriteReportsPath_data();
     void refusedWriteReportsPath();
     void utf8Cut_data();
@@ -117,6 +121,32 @@ void TestPlatform::writesKeepUntouchedBytes() {
     ini.writeInteger("Size", "Width", 2);
     ini.writeInteger("Size", "Height", 3);
     QCOMPARE(t.read("Config.INI"), QByteArray("[Other]\r\nName=caf\xE9\r\n[Size]\r\nWidth=2\r\nHeight=3\r\n"));
+}
+
+void TestPlatform::writesKeepEachLinesEnd_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    // Files edited on both systems mix line ends; a line the write does not touch keeps its
+    // own, a changed line too, and new lines take the first line's.
+    QTest::newRow("CR before CRLF in an LF file")
+        << QByteArray("[A]\nX=1\r\r\nY=2\r\n[Size]\nWidth=1\n") << QByteArray("[A]\nX=1\r\r\nY=2\r\n[Size]\nWidth=2\n");
+    QTest::newRow("LF lines in a CRLF file")
+        << QByteArray("[Size]\r\nWidth=1\nTop=5\n\n[B]\r\n") << QByteArray("[Size]\r\nWidth=2\nTop=5\n\n[B]\r\n");
+    QTest::newRow("changed CRLF line in an LF file")
+        << QByteArray("[Size]\nWidth=1\r\nTop=5\n") << QByteArray("[Size]\nWidth=2\r\nTop=5\n");
+    QTest::newRow("new key in a CRLF file")
+        << QByteArray("[Size]\r\nTop=5\n") << QByteArray("[Size]\r\nTop=5\nWidth=2\r\n");
+    QTest::newRow("new section in an LF file")
+        << QByteArray("[A]\nX=1\r\n") << QByteArray("[A]\nX=1\r\n\n[Size]\nWidth=2\n");
+}
+
+void TestPlatform::writesKeepEachLinesEnd() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TestFolder t;
+    t.write("Config.INI", before);
+    IniFile(t.path("Config.INI")).writeInteger("Size", "Width", 2);
+    QCOMPARE(t.read("Config.INI"), after);
 }
 
 void TestPlatform::keyEndsAtFirstEquals() {
@@ -209,6 +239,40 @@ void TestPlatform::legacyKeysKeepTheirBytes() {
                                               "Th\xC3\xA9=1\r\n"));
     ini.deleteKey("Categories", keys[1]);
     QCOMPARE(ini.readSection("Categories"), QStringList({"Caf\u00E9", QChar(0xFEFF) + QString("[News"), "Th\u00E9"}));
+}
+
+void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("part"); // which text of the file's first section is copied
+    QTest::addColumn<QByteArray>("copied");
+    // A text read from the file and written as a key of [Copy] must come back as the bytes it
+    // was read from, or records that hold those bytes no longer match it.
+    QTest::newRow("key before ' = '") << QByteArray("[Categories]\r\nR\xE9sum\xE9s = 2\r\n") << "key"
+                                      << QByteArray("R\xE9sum\xE9s");
+    QTest::newRow("key between tabs") << QByteArray("[Categories]\r\n\tCaf\xE9\t=1\r\n") << "key"
+                                      << QByteArray("Caf\xE9");
+    QTest::newRow("section in blanks") << QByteArray("[ Caf\xE9 ]\r\nA=1\r\n") << "section" << QByteArray("Caf\xE9");
+    QTest::newRow("value after '= '") << QByteArray("[Categories]\r\nA= Caf\xE9 \r\n") << "value"
+                                      << QByteArray("Caf\xE9");
+    QTest::newRow("no-break space ends the key")
+        << QByteArray("[Categories]\r\nCaf\xE9\xA0=1\r\n") << "key" << QByteArray("Caf\xE9\xA0");
+}
+
+void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, part);
+    QFETCH(QByteArray, copied);
+    LocaleScope scope("en_US.UTF-8");
+    TestFolder t;
+    t.write("Config.INI", file);
+    IniFile ini(t.path("Config.INI"));
+    const QString section = ini.readSections().value(0);
+    const auto pairs = ini.readSectionValues(section);
+    QCOMPARE(pairs.size(), 1);
+    const QString text = part == "section" ? section : part == "key" ? pairs[0].first : pairs[0].second;
+    ini.writeInteger("Copy", text, 1);
+    const QByteArray after = t.read("Config.INI");
+    QVERIFY2(after.endsWith("[Copy]\r\n" + copied + "=1\r\n"), after.toHex(' '));
 }
 
 void TestPlatform::refusedWriteReportsPath_data() {
