@@ -38,6 +38,8 @@ public:
     void restore();
     // Ctrl+D: from the options dialog (and at start when the settings ask for it).
     void setHotKey(bool on);
+    // What Ctrl+D does, asked for by the command line (a desktop's own shortcut runs it).
+    void addFrontPage();
     void openOptions();
     void openVideoPage(const QString& url);
 
@@ -46,6 +48,7 @@ public:
 
 private:
     void makeDropZone();
+    void tellHotkeyUnavailable();
     void connectMainWindow();
 
     // Declared first so that they go last: the other windows refer to the main window.
@@ -56,4 +59,5 @@ private:
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;
     QPointer<GlobalHotkey> m_hotkey;
+    bool m_hotkeyNoticeShown = false;
 };

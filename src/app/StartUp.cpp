@@ -10,9 +10,35 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 bool StartHiddenRequested(const QStringList& arguments) {
     return arguments.size() > 1 && arguments.at(1).contains(QLatin1String("min"), Qt::CaseInsensitive);
+}
+
+bool AddFrontPageRequested(const QStringList& arguments) {
+    return arguments.mid(1).contains(QLatin1String("--add-front-page"));
+}
+
+namespace {
+bool g_platformChosen = false;
+}
+
+void chooseWindowSystem(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+        !qEnvironmentVariableIsSet("DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    g_platformChosen = true;
+}
+
+void restoreWindowSystemChoice() {
+    if (g_platformChosen)
+        qunsetenv("QT_QPA_PLATFORM");
+    g_platformChosen = false;
 }
 
 int runPinlet(QApplication& app, InstanceGuard& guard) {
@@ -25,6 +51,10 @@ int runPinlet(QApplication& app, InstanceGuard& guard) {
     PinletApp pinlet;
     pinlet.start(StartHiddenRequested(QApplication::arguments()));
     QObject::connect(&guard, &InstanceGuard::restoreRequested, &pinlet, &PinletApp::restore);
+    QObject::connect(&guard, &InstanceGuard::addFrontPageRequested, &pinlet, &PinletApp::addFrontPage);
+    // Started by the command with no copy running: the copy starts, then does what it was asked.
+    if (AddFrontPageRequested(QApplication::arguments()))
+        QTimer::singleShot(0, &pinlet, &PinletApp::addFrontPage);
     // The end of the desktop session, SIGTERM and SIGINT end the loop and save nothing.
     TFrmFav* main = pinlet.mainWindow();
     QuitSignals quitSignals;
