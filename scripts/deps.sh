@@ -15,6 +15,7 @@ TEST=(
     util-linux xauth x11-utils xdotool openbox
     nginx-light curl desktop-file-utils dpkg-dev file
     chromium firefox-esr
+    weston xwayland xdg-desktop-portal python3-dbus python3-gi
 )
 case "${1:-test}" in
     run) PACKAGES=("${RUN[@]}") ;;

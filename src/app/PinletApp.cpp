@@ -127,16 +127,19 @@ void PinletApp::setHotKey(bool on) {
     if (!m_hotkey) {
         m_hotkey = createGlobalHotkey().release();
         m_hotkey->setParent(this);
-        connect(m_hotkey, &GlobalHotkey::activated, this, &PinletApp::addFrontPage);
+        connect(m_hotkey, &GlobalHotkey::activated, this, [this] { addFrontPage(); });
         connect(m_hotkey, &GlobalHotkey::unavailable, this, &PinletApp::tellHotkeyUnavailable);
     }
     // A key that another program holds is not reported: Ctrl+D then simply stays theirs.
     m_hotkey->registerKey();
 }
 
-void PinletApp::addFrontPage() {
-    if (m_main)
-        runGuarded([this] { m_main->hotykey(); });
+void PinletApp::addFrontPage(bool heldAlready) {
+    if (!m_main)
+        return;
+    if (!heldAlready)
+        HoldFrontBrowser(2000);
+    runGuarded([this] { m_main->hotykey(); });
 }
 
 // Where the desktop gives no global key, the user learns once, without a dialog in the way,

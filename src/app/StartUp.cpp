@@ -3,6 +3,7 @@
 #include "BrowserAddress.h"
 #include "ErrorReport.h"
 #include "InstanceGuard.h"
+#include "LinkSources.h"
 #include "PinletApp.h"
 #include "ProductInfo.h"
 #include "QuitSignals.h"
@@ -48,13 +49,17 @@ int runPinlet(QApplication& app, InstanceGuard& guard) {
     QApplication::setQuitOnLastWindowClosed(false);
     setErrorReportCaption(product::Name);
 
+    // Started by the command with no copy running: the page is the one in front before this
+    // copy's windows come up; the editor opens once they are there.
+    const bool addFrontPage = AddFrontPageRequested(QApplication::arguments());
+    if (addFrontPage)
+        HoldFrontBrowser(2000);
     PinletApp pinlet;
     pinlet.start(StartHiddenRequested(QApplication::arguments()));
     QObject::connect(&guard, &InstanceGuard::restoreRequested, &pinlet, &PinletApp::restore);
-    QObject::connect(&guard, &InstanceGuard::addFrontPageRequested, &pinlet, &PinletApp::addFrontPage);
-    // Started by the command with no copy running: the copy starts, then does what it was asked.
-    if (AddFrontPageRequested(QApplication::arguments()))
-        QTimer::singleShot(0, &pinlet, &PinletApp::addFrontPage);
+    QObject::connect(&guard, &InstanceGuard::addFrontPageRequested, &pinlet, [&pinlet] { pinlet.addFrontPage(); });
+    if (addFrontPage)
+        QTimer::singleShot(0, &pinlet, [&pinlet] { pinlet.addFrontPage(true); });
     // The end of the desktop session, SIGTERM and SIGINT end the loop and save nothing.
     TFrmFav* main = pinlet.mainWindow();
     QuitSignals quitSignals;

@@ -99,9 +99,12 @@ void TFrmSetup::createControls() {
                            QStringLiteral("If checked,Pinlet will be loaded automatically on windows startup."));
     m_checkBox3 = addCheck(group1, "CheckBox3", QStringLiteral("Enable Hotkey(Ctrl+D)"), 32, 67, 145,
                            QStringLiteral("If checked,Hotkey(Ctrl+D) can be used to add favorites"));
+    // After the check box as wide as its caption came out in this font, to the group's edge.
     m_assignedKey = new QLabel(group1);
     m_assignedKey->setObjectName(QStringLiteral("AssignedKey"));
-    m_assignedKey->setGeometry(181, 67, 165, 17);
+    const int keyX = m_checkBox3->geometry().right() + 5;
+    m_assignedKey->setGeometry(keyX, m_checkBox3->y(), std::max(0, group1->width() - keyX - 6),
+                               m_checkBox3->height());
     m_assignedKey->setTextFormat(Qt::PlainText);
     m_assignedKey->hide();
 

@@ -101,7 +101,13 @@ void PortalHotkey::unregisterKey() {
     }
 }
 
-QString PortalHotkey::nextToken() { return QStringLiteral("pinlet%1").arg(++m_serial); }
+// Tokens name the request and session objects of this connection: unique in the process, since
+// every key of the process shares the connection.
+QString PortalHotkey::nextToken() {
+    static int serial = 0;
+    m_serial = ++serial;
+    return QStringLiteral("pinlet%1").arg(m_serial);
+}
 
 bool PortalHotkey::watchRequest(const QString& token) {
     unwatchRequest();
