@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
     restoreWindowSystemChoice();
     InstanceGuard guard(product::InstanceId);
     const auto request = AddFrontPageRequested(QApplication::arguments()) ? InstanceGuard::Request::AddFrontPage
-                                                                           : InstanceGuard::Request::Restore;
+                                                                          : InstanceGuard::Request::Restore;
     if (guard.alreadyRunning(request))
         return 0;
     return runPinlet(app, guard);

@@ -103,8 +103,7 @@ void TFrmSetup::createControls() {
     m_assignedKey = new QLabel(group1);
     m_assignedKey->setObjectName(QStringLiteral("AssignedKey"));
     const int keyX = m_checkBox3->geometry().right() + 5;
-    m_assignedKey->setGeometry(keyX, m_checkBox3->y(), std::max(0, group1->width() - keyX - 6),
-                               m_checkBox3->height());
+    m_assignedKey->setGeometry(keyX, m_checkBox3->y(), std::max(0, group1->width() - keyX - 6), m_checkBox3->height());
     m_assignedKey->setTextFormat(Qt::PlainText);
     m_assignedKey->hide();
 

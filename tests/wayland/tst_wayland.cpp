@@ -50,7 +50,9 @@ public:
         listen(QHostAddress::LocalHost);
     }
     static QByteArray title(const QByteArray& page) { return "Cat video " + page; }
-    QString url(const QString& page) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(page); }
+    QString url(const QString& page) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(page);
+    }
 };
 
 // A program in a process group of its own, so that its helpers end with it.
@@ -98,7 +100,9 @@ QString startBus(Program& bus) {
     return QString::fromUtf8(bus.process().readLine()).trimmed();
 }
 
-QStringList xWindows(const QString& titleRegex) { return visibleWindows(titleRegex); }
+QStringList xWindows(const QString& titleRegex) {
+    return visibleWindows(titleRegex);
+}
 
 } // namespace
 
@@ -135,7 +139,8 @@ void TestWayland::initTestCase() {
     const QString frontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
     if (!QFile::exists(frontend))
         QSKIP("xdg-desktop-portal is not installed");
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0)
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0)
         QSKIP("python3-dbus and python3-gi are not installed");
     QVERIFY(m_server.isListening());
 
@@ -148,14 +153,15 @@ void TestWayland::initTestCase() {
     env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), kSource + QStringLiteral("/portals"));
     QVERIFY(m_a11y.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")},
                          env));
-    QVERIFY(m_backend.start(QStringLiteral("/usr/bin/python3"), {kSource + QStringLiteral("/shortcuts_backend.py")},
-                            env));
+    QVERIFY(
+        m_backend.start(QStringLiteral("/usr/bin/python3"), {kSource + QStringLiteral("/shortcuts_backend.py")}, env));
     QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(kTestPortal).value(); }));
     QVERIFY(m_portal.start(frontend, {}, env));
-    QVERIFY2(waitFor([&] {
-                 return bus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value();
-             }),
-             "the portal frontend does not start");
+    QVERIFY2(
+        waitFor([&] {
+            return bus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value();
+        }),
+        "the portal frontend does not start");
     QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); }));
 }
 
@@ -251,8 +257,8 @@ void TestWayland::portalKeyBindsFiltersAndUnbinds() {
     const QString otherSession = portalState().value("binds").toArray().last().toObject().value("session").toString();
     QVERIFY(otherSession != session);
     auto activate = [&](const QString& path, const QString& id) {
-        QDBusMessage m = QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal,
-                                                        QStringLiteral("ActivateSession"));
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("ActivateSession"));
         m.setArguments({QVariant::fromValue(QDBusObjectPath(path)), id});
         QVERIFY(bus().call(m).type() == QDBusMessage::ReplyMessage);
     };
@@ -307,9 +313,9 @@ void TestWayland::frontPageBecomesFavorite() {
 
     Program command;
     if (way == QLatin1String("portal")) {
-        const QDBusReply<uint> sessions = bus().call(
-            QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("Activate"))
-                << QStringLiteral("add-favorite"));
+        const QDBusReply<uint> sessions =
+            bus().call(QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("Activate"))
+                       << QStringLiteral("add-favorite"));
         QVERIFY(sessions.isValid());
     } else {
         Program& started = way == QLatin1String("command") ? command : pinlet;

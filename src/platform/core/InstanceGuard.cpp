@@ -91,6 +91,7 @@ void InstanceGuard::answer(QLocalSocket* socket) {
         if (socket->bytesAvailable() > 256 && !socket->property("answered").toBool()) {
             socket->setProperty("answered", true);
             socket->write("ok\n");
+            socket->flush();
             emit restoreRequested();
         }
         return;

@@ -65,8 +65,7 @@ PortalHotkey::PortalHotkey() : m_bus(sessionBus()) {
     if (!m_bus.isConnected())
         return;
     // Activated goes to every client of the portal: onActivated() keeps this session's only.
-    m_bus.connect(kService, kPath, kShortcuts, QStringLiteral("Activated"), this,
-                  SLOT(onActivated(QDBusMessage)));
+    m_bus.connect(kService, kPath, kShortcuts, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     m_bus.connect(kService, kPath, kShortcuts, QStringLiteral("ShortcutsChanged"), this,
                   SLOT(onShortcutsChanged(QDBusMessage)));
 }
@@ -161,9 +160,9 @@ void PortalHotkey::bindShortcuts() {
         {shortcutId,
          {{QStringLiteral("description"), QStringLiteral("Add the page of the browser in front to Pinlet")},
           {QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+d")}}}};
-    call(QStringLiteral("BindShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session)),
-                                           QVariant::fromValue(shortcuts), QString(),
-                                           QVariantMap{{QStringLiteral("handle_token"), token}}});
+    call(QStringLiteral("BindShortcuts"),
+         {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts), QString(),
+          QVariantMap{{QStringLiteral("handle_token"), token}}});
 }
 
 void PortalHotkey::closeSession() {

@@ -26,4 +26,6 @@ std::optional<BrowserWindowInfo> WaylandBackend::frontBrowserWindow() {
     return ActiveBrowserWindow();
 }
 
-std::unique_ptr<DesktopBackend> createWaylandDesktopBackend() { return std::make_unique<WaylandBackend>(); }
+std::unique_ptr<DesktopBackend> createWaylandDesktopBackend() {
+    return std::make_unique<WaylandBackend>();
+}
