@@ -151,7 +151,7 @@ void PinletApp::tellHotkeyUnavailable() {
     auto* notice = new QMessageBox(QMessageBox::Information, product::Name,
                                    QStringLiteral("This desktop did not give Pinlet the key Ctrl+D.\n\n"
                                                   "To add the page of the browser in front as a favorite, bind the "
-                                                  "command \"Pinlet --add-front-page\" to a key in your desktop's "
+                                                  "command \"pinlet --add-front-page\" to a key in your desktop's "
                                                   "keyboard settings, or drop a link or a file on the DropZone."),
                                    QMessageBox::Ok);
     notice->setObjectName(QStringLiteral("hotkeyNotice"));

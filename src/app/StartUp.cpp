@@ -32,7 +32,8 @@ void chooseWindowSystem(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
             return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Natively on Wayland when XWayland does not answer after all.
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     g_platformChosen = true;
 }
 

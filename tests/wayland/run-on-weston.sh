@@ -34,6 +34,10 @@ export WAYLAND_DISPLAY="$runtime/pinlet-test" DISPLAY="$xwayland" PINLET_WESTON=
 unset QT_QPA_PLATFORM
 "$@"
 rc=$?
+if [ "$rc" -ne 0 ]; then
+    echo "--- weston's log"
+    tail -n 40 "$log"
+fi
 kill "$weston" 2>/dev/null
 wait "$weston" 2>/dev/null
 kill "$xvfb" 2>/dev/null
