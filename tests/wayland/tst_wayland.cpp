@@ -116,6 +116,7 @@ private slots:
     void frontPageBecomesFavorite();
     void withoutPortalUserIsTold_data();
     void withoutPortalUserIsTold();
+    void trayIconThroughStatusNotifierHost();
 
 private:
     QDBusConnection bus() const { return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("test")); }
@@ -387,6 +388,38 @@ void TestWayland::withoutPortalUserIsTold() {
         m << false;
         bus().call(m);
     }
+}
+
+// With a panel that hosts StatusNotifierItems (KDE, waybar), the tray icon is one of them.
+void TestWayland::trayIconThroughStatusNotifierHost() {
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    Program host;
+    QVERIFY(host.start(QStringLiteral("/usr/bin/python3"), {kSource + QStringLiteral("/tray_host.py")}, env));
+    QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(watcher).value(); }));
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\n");
+    Program pinlet;
+    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, pinletEnvironment(run, m_busAddress)));
+    QJsonArray items;
+    QVERIFY2(waitFor([&] {
+                 const QDBusReply<QString> reply = bus().call(QDBusMessage::createMethodCall(
+                     watcher, QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.pinlet.TestTray"),
+                     QStringLiteral("Items")));
+                 items = QJsonDocument::fromJson(reply.value().toUtf8()).array();
+                 return !items.isEmpty();
+             }),
+             "no tray item registers");
+    const QJsonObject item = items.first().toObject();
+    QDBusMessage get = QDBusMessage::createMethodCall(item.value("service").toString(), item.value("path").toString(),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
+    const QDBusMessage status = bus().call(get);
+    QCOMPARE(status.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(!status.arguments().value(0).value<QDBusVariant>().variant().toString().isEmpty());
+    host.stop();
 }
 
 QTEST_GUILESS_MAIN(TestWayland)
