@@ -325,6 +325,14 @@ void TestPlatform::guardPassesTheRequest() {
     InstanceGuard first("test-guard-request");
     QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
     QSignalSpy added(&first, &InstanceGuard::addFrontPageRequested);
+    // The program answers with a modal dialog, whose loop runs while the later copy leaves.
+    auto modalDialog = [] {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    connect(&first, &InstanceGuard::addFrontPageRequested, this, modalDialog);
+    connect(&first, &InstanceGuard::restoreRequested, this, modalDialog);
     QVERIFY(!first.alreadyRunning());
     QByteArray answer;
     std::thread later([&] {
@@ -349,7 +357,7 @@ void TestPlatform::guardPassesTheRequest() {
     QSignalSpy& expected = addsPage ? added : restored;
     QVERIFY(expected.wait(5000));
     later.join();
-    QTest::qWait(100);
+    QTest::qWait(500);
     QCOMPARE(added.count(), addsPage ? 1 : 0);
     QCOMPARE(restored.count(), addsPage ? 0 : 1);
     if (!sent.isEmpty())

@@ -404,17 +404,17 @@ void TestWayland::trayIconThroughStatusNotifierHost() {
     QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, pinletEnvironment(run, m_busAddress)));
     QJsonArray items;
     QVERIFY2(waitFor([&] {
-                 const QDBusReply<QString> reply = bus().call(QDBusMessage::createMethodCall(
-                     watcher, QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.pinlet.TestTray"),
-                     QStringLiteral("Items")));
+                 const QDBusReply<QString> reply = bus().call(
+                     QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                    QStringLiteral("org.pinlet.TestTray"), QStringLiteral("Items")));
                  items = QJsonDocument::fromJson(reply.value().toUtf8()).array();
                  return !items.isEmpty();
              }),
              "no tray item registers");
     const QJsonObject item = items.first().toObject();
-    QDBusMessage get = QDBusMessage::createMethodCall(item.value("service").toString(), item.value("path").toString(),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item.value("service").toString(), item.value("path").toString(),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
     const QDBusMessage status = bus().call(get);
     QCOMPARE(status.type(), QDBusMessage::ReplyMessage);

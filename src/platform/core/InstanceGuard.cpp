@@ -75,7 +75,7 @@ bool InstanceGuard::alreadyRunning(Request request) {
                 connect(s, &QLocalSocket::disconnected, this, [this, s] {
                     if (!s->property("answered").toBool()) {
                         s->setProperty("answered", true);
-                        emit restoreRequested();
+                        emitLater(&InstanceGuard::restoreRequested);
                     }
                     s->deleteLater();
                 });
@@ -85,6 +85,13 @@ bool InstanceGuard::alreadyRunning(Request request) {
     return false;
 }
 
+// Handlers open modal dialogs, whose loops would delete the socket of the request under its own
+// signal: they run from the event loop instead.
+void InstanceGuard::emitLater(void (InstanceGuard::*signal)()) {
+    QMetaObject::invokeMethod(
+        this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
+}
+
 void InstanceGuard::answer(QLocalSocket* socket) {
     if (socket->property("answered").toBool() || !socket->canReadLine()) {
         // A line longer than any request is not waited for to its end.
@@ -92,7 +99,7 @@ void InstanceGuard::answer(QLocalSocket* socket) {
             socket->setProperty("answered", true);
             socket->write("ok\n");
             socket->flush();
-            emit restoreRequested();
+            emitLater(&InstanceGuard::restoreRequested);
         }
         return;
     }
@@ -100,10 +107,7 @@ void InstanceGuard::answer(QLocalSocket* socket) {
     const QByteArray line = socket->readLine(257).trimmed();
     socket->write("ok\n");
     socket->flush();
-    if (line == "add-front-page")
-        emit addFrontPageRequested();
-    else
-        emit restoreRequested();
+    emitLater(line == "add-front-page" ? &InstanceGuard::addFrontPageRequested : &InstanceGuard::restoreRequested);
 }
 
 void InstanceGuard::signalFirstCopy(Request request) {

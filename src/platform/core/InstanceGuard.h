@@ -35,6 +35,7 @@ signals:
 private:
     void signalFirstCopy(Request request);
     void answer(class QLocalSocket* socket);
+    void emitLater(void (InstanceGuard::*signal)());
 
     QString m_lockPath;
     QString m_socketPath;
