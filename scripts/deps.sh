@@ -16,6 +16,7 @@ TEST=(
     nginx-light curl desktop-file-utils dpkg-dev file
     chromium firefox-esr
     clang clang-14 libclang-rt-14-dev
+    weston xwayland xdg-desktop-portal python3-dbus python3-gi
 )
 case "${1:-test}" in
     run) PACKAGES=("${RUN[@]}") ;;

@@ -7,6 +7,7 @@
 #include "HelpMenu.h"
 #include "LinkCheckWindow.h"
 #include "LinkSources.h"
+#include "ProductInfo.h"
 #include "TFrmAbout.h"
 #include "TFrmFav.h"
 #include "TFrmMain.h"
@@ -18,6 +19,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 
@@ -128,17 +130,44 @@ void PinletApp::setHotKey(bool on) {
     if (!m_hotkey) {
         m_hotkey = createGlobalHotkey().release();
         m_hotkey->setParent(this);
-        connect(m_hotkey, &GlobalHotkey::activated, this, [this] {
-            if (m_main)
-                runGuarded([this] { m_main->hotykey(); });
-        });
+        connect(m_hotkey, &GlobalHotkey::activated, this, [this] { addFrontPage(); });
+        connect(m_hotkey, &GlobalHotkey::unavailable, this, &PinletApp::tellHotkeyUnavailable);
     }
     // A key that another program holds is not reported: Ctrl+D then simply stays theirs.
     m_hotkey->registerKey();
 }
 
+void PinletApp::addFrontPage(bool heldAlready) {
+    if (!m_main)
+        return;
+    if (!heldAlready)
+        HoldFrontBrowser(2000);
+    runGuarded([this] { m_main->hotykey(); });
+}
+
+// Where the desktop gives no global key, the user learns once, without a dialog in the way,
+// what to use instead.
+void PinletApp::tellHotkeyUnavailable() {
+    if (m_hotkeyNoticeShown)
+        return;
+    m_hotkeyNoticeShown = true;
+    auto* notice = new QMessageBox(QMessageBox::Information, product::Name,
+                                   QStringLiteral("This desktop did not give Pinlet the key Ctrl+D.\n\n"
+                                                  "To add the page of the browser in front as a favorite, bind the "
+                                                  "command \"pinlet --add-front-page\" to a key in your desktop's "
+                                                  "keyboard settings, or drop a link or a file on the DropZone."),
+                                   QMessageBox::Ok);
+    notice->setObjectName(QStringLiteral("hotkeyNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWindowModality(Qt::NonModal);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();
+}
+
 void PinletApp::openOptions() {
     TFrmSetup dialog(m_main.get());
+    if (m_hotkey)
+        dialog.setAssignedTrigger(m_hotkey->assignedTrigger());
     connect(&dialog, &TFrmSetup::hotKeyChanged, this, &PinletApp::setHotKey);
     dialog.exec();
 }

@@ -41,6 +41,11 @@ public:
     void restore();
     // Ctrl+D: from the options dialog (and at start when the settings ask for it).
     void setHotKey(bool on);
+    // Ctrl+D, also asked for by the command line (a desktop's own shortcut runs it): the editor
+    // for the front-most browser page, read before the editor takes the focus, and given more
+    // time than an editor opened otherwise, since the user waits for just that. heldAlready:
+    // the page was read before (HoldFrontBrowser) and is not to be read again.
+    void addFrontPage(bool heldAlready = false);
     void openOptions();
     void openVideoPage(const QString& url);
     void openLinkCheck();
@@ -50,6 +55,7 @@ public:
 
 private:
     void makeDropZone();
+    void tellHotkeyUnavailable();
     void connectMainWindow();
 
     // Declared first so that they go last: the other windows refer to the main window.
@@ -61,4 +67,5 @@ private:
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;
     QPointer<GlobalHotkey> m_hotkey;
+    bool m_hotkeyNoticeShown = false;
 };

@@ -9,5 +9,15 @@ class InstanceGuard;
 // letter case. Later arguments do not count.
 bool StartHiddenRequested(const QStringList& arguments);
 
+// Whether any argument is the command that adds the front-most browser page as Ctrl+D does.
+bool AddFrontPageRequested(const QStringList& arguments);
+
+// Under a Wayland session with XWayland present, the program's windows go through X11, where the
+// DropZone can stay on top and keep its place; an explicit platform choice of the user wins.
+// Call before the application object exists; restoreWindowSystemChoice() after, so that the
+// programs Pinlet starts choose for themselves.
+void chooseWindowSystem(int argc, char* argv[]);
+void restoreWindowSystemChoice();
+
 // Creates the windows in their order and runs the message loop; returns the exit code.
 int runPinlet(QApplication& app, InstanceGuard& guard);

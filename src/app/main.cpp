@@ -6,9 +6,13 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    chooseWindowSystem(argc, argv);
     QApplication app(argc, argv);
+    restoreWindowSystemChoice();
     InstanceGuard guard(product::InstanceId);
-    if (guard.alreadyRunning())
+    const auto request = AddFrontPageRequested(QApplication::arguments()) ? InstanceGuard::Request::AddFrontPage
+                                                                          : InstanceGuard::Request::Restore;
+    if (guard.alreadyRunning(request))
         return 0;
     return runPinlet(app, guard);
 }

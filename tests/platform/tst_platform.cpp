@@ -5,6 +5,7 @@
 #include "GlobalHotkey.h"
 #include "IniFile.h"
 #include "InstanceGuard.h"
+
 #include "PinletError.h"
 #include "RecordFile.h"
 #include "Shell.h"
@@ -12,7 +13,9 @@
 #include "ToolWindow.h"
 #include "Utf8.h"
 #include "WindowButtons.h"
+#include <QLocalSocket>
 
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QtTest>
 #include <thread>
@@ -42,6 +45,8 @@ private slots:
     void recordFileMissing();
     void errorReportAddsFullStop();
     void guardLetsOneCopyRun();
+    void guardPassesTheRequest_data();
+    void guardPassesTheRequest();
     void defaultBrowser_data();
     void defaultBrowser();
     void newWindowGoesToTheBrowser_data();
@@ -360,6 +365,67 @@ void TestPlatform::guardLetsOneCopyRun() {
     QVERIFY(restored.wait(5000));
     later.join();
     QVERIFY(!secondRuns);
+}
+
+// What a later copy sends reaches the first as the matching request, each answered with "ok";
+// a copy of the older protocol, one that sends a line not known, and one that leaves without a
+// word all ask for a restore.
+void TestPlatform::guardPassesTheRequest_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("addsPage");
+    QTest::newRow("a later copy adds the front page") << QByteArray("copy") << true;
+    QTest::newRow("add the front page") << QByteArray("add-front-page\n") << true;
+    QTest::newRow("restore") << QByteArray("restore\n") << false;
+    QTest::newRow("unknown line") << QByteArray("paint-it-blue\n") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+    QTest::newRow("endless line") << QByteArray(4096, 'x') << false;
+}
+
+void TestPlatform::guardPassesTheRequest() {
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, addsPage);
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    InstanceGuard first("test-guard-request");
+    QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
+    QSignalSpy added(&first, &InstanceGuard::addFrontPageRequested);
+    // The program answers with a modal dialog, whose loop runs while the later copy leaves.
+    auto modalDialog = [] {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    connect(&first, &InstanceGuard::addFrontPageRequested, this, modalDialog);
+    connect(&first, &InstanceGuard::restoreRequested, this, modalDialog);
+    QVERIFY(!first.alreadyRunning());
+    QByteArray answer;
+    std::thread later([&] {
+        if (sent == "copy") {
+            InstanceGuard second("test-guard-request");
+            answer = second.alreadyRunning(InstanceGuard::Request::AddFrontPage) ? "ok\n" : "runs";
+            return;
+        }
+        QLocalSocket socket;
+        socket.connectToServer(first.socketPath());
+        if (!socket.waitForConnected(5000))
+            return;
+        if (sent.isEmpty()) {
+            socket.disconnectFromServer();
+            return;
+        }
+        socket.write(sent);
+        socket.waitForBytesWritten(2000);
+        if (socket.waitForReadyRead(5000))
+            answer = socket.readAll();
+    });
+    QSignalSpy& expected = addsPage ? added : restored;
+    QVERIFY(expected.wait(5000));
+    later.join();
+    QTest::qWait(500);
+    QCOMPARE(added.count(), addsPage ? 1 : 0);
+    QCOMPARE(restored.count(), addsPage ? 0 : 1);
+    if (!sent.isEmpty())
+        QCOMPARE(answer, QByteArray("ok\n"));
 }
 
 void TestPlatform::defaultBrowser_data() {

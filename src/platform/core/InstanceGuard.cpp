@@ -52,7 +52,7 @@ InstanceGuard::~InstanceGuard() {
         ::close(m_fd);
 }
 
-bool InstanceGuard::alreadyRunning() {
+bool InstanceGuard::alreadyRunning(Request request) {
     // Close-on-exec: a program this copy starts (the updater) must not inherit the lock.
     m_fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
@@ -60,7 +60,7 @@ bool InstanceGuard::alreadyRunning() {
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(m_fd);
         m_fd = -1;
-        signalFirstCopy();
+        signalFirstCopy(request);
         return true;
     }
     // Holding the lock, any socket left behind belongs to a copy that died.
@@ -70,17 +70,47 @@ bool InstanceGuard::alreadyRunning() {
     if (m_server->listen(m_socketPath)) {
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = m_server->nextPendingConnection()) {
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                s->write("ok\n");
-                s->flush();
-                emit restoreRequested();
+                connect(s, &QLocalSocket::readyRead, this, [this, s] { answer(s); });
+                // A copy that connects and leaves without a word still asks for a restore.
+                connect(s, &QLocalSocket::disconnected, this, [this, s] {
+                    if (!s->property("answered").toBool()) {
+                        s->setProperty("answered", true);
+                        emitLater(&InstanceGuard::restoreRequested);
+                    }
+                    s->deleteLater();
+                });
             }
         });
     }
     return false;
 }
 
-void InstanceGuard::signalFirstCopy() {
+// Handlers open modal dialogs, whose loops would delete the socket of the request under its own
+// signal: they run from the event loop instead.
+void InstanceGuard::emitLater(void (InstanceGuard::*signal)()) {
+    QMetaObject::invokeMethod(
+        this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
+}
+
+void InstanceGuard::answer(QLocalSocket* socket) {
+    if (socket->property("answered").toBool() || !socket->canReadLine()) {
+        // A line longer than any request is not waited for to its end.
+        if (socket->bytesAvailable() > 256 && !socket->property("answered").toBool()) {
+            socket->setProperty("answered", true);
+            socket->write("ok\n");
+            socket->flush();
+            emitLater(&InstanceGuard::restoreRequested);
+        }
+        return;
+    }
+    socket->setProperty("answered", true);
+    const QByteArray line = socket->readLine(257).trimmed();
+    socket->write("ok\n");
+    socket->flush();
+    emitLater(line == "add-front-page" ? &InstanceGuard::addFrontPageRequested : &InstanceGuard::restoreRequested);
+}
+
+void InstanceGuard::signalFirstCopy(Request request) {
     // The first copy may still be starting: keep trying for a moment. A failed signal is not
     // reported; this copy ends all the same.
     QElapsedTimer timer;
@@ -89,7 +119,7 @@ void InstanceGuard::signalFirstCopy() {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(500)) {
-            socket.write("restore\n");
+            socket.write(request == Request::AddFrontPage ? "add-front-page\n" : "restore\n");
             socket.waitForBytesWritten(500);
             socket.waitForReadyRead(2000);
             return;
