@@ -378,7 +378,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
         ini.save(doc);
         layout = settings::layout(doc);
     }
-    m_buttonPitch = layout.buttonWidth() + layout.b2bWidth;
+    m_buttonPitch = layout.buttonWidth() + layout.effectiveB2BWidth();
 
     const QRect rect = layout.slotRect(n);
     const int captionBytes = layout.effectiveCaptionLength();

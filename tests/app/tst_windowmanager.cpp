@@ -54,7 +54,8 @@ QByteArray windowProperty(Display* d, Window w, const char* name, Atom type = An
 QList<long> longs(Display* d, Window w, const char* name) {
     const QByteArray bytes = windowProperty(d, w, name);
     QList<long> values(bytes.size() / int(sizeof(long)));
-    memcpy(values.data(), bytes.constData(), values.size() * sizeof(long));
+    if (!values.isEmpty())
+        memcpy(values.data(), bytes.constData(), values.size() * sizeof(long));
     return values;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 // Answers the modal favorite editors of a test: each editor that opens gets the next step.
@@ -26,9 +27,12 @@ public:
 private:
     void poll() {
         auto* editor = qobject_cast<TFrmEdtFav*>(QApplication::activeModalWidget());
-        if (!editor || !editor->isVisible() || editor == m_last)
+        // An editor that comes to the front again when the one it opened closes is no new one.
+        if (!editor || !editor->isVisible() || std::any_of(m_seen.begin(), m_seen.end(), [&](const auto& p) {
+                return p == editor;
+            }))
             return;
-        m_last = editor;
+        m_seen.append(editor);
         ++opened;
         // The step runs from a timer of its own, so that this poll keeps running while a step
         // opens another modal editor.
@@ -44,5 +48,6 @@ private:
         });
     }
     QTimer m_timer;
-    QPointer<TFrmEdtFav> m_last;
+    // Editors that ended read as null, so a new one at a freed address still counts.
+    QList<QPointer<TFrmEdtFav>> m_seen;
 };
