@@ -40,6 +40,14 @@ public:
     void setHotKey(bool on);
     void openOptions();
     void openVideoPage(const QString& url);
+    // A request of a later copy or of the command line ("import\tSOURCE", "export\tFILE"), run
+    // once the event loop turns.
+    void handleRequest(const QString& line);
+    // The import preview for source ("firefox", "chromium", a file; empty: the user picks),
+    // then the import when the user confirms.
+    void importBookmarks(const QString& source);
+    // Every live favorite to a bookmark file at path (empty: the user picks).
+    void exportBookmarks(const QString& path);
 
     std::optional<QPoint> dropZonePosition() const override;
     bool acceptsDrop(const QMimeData* data) const override;

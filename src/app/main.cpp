@@ -8,6 +8,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstanceGuard guard(product::InstanceId);
+    guard.setRequest(RequestFromArguments(QApplication::arguments()));
     if (guard.alreadyRunning())
         return 0;
     return runPinlet(app, guard);

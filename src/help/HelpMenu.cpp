@@ -17,6 +17,9 @@ HelpMenu::HelpMenu(QWidget* parent, TFrmAbout* aboutBox) : QMenu(parent), m_abou
     add("Update1", QStringLiteral("Contact"), [] { Update1Click(); });
     add("CheckforUpdates1", QStringLiteral("Check for Updates"), [] { CheckforUpdates1Click(); });
     add("About1", QStringLiteral("About"), [this] { About1Click(); });
+    addSeparator();
+    add("ImportBookmarks1", QStringLiteral("Import Bookmarks…"), [this] { emit importBookmarksRequested(); });
+    add("ExportBookmarks1", QStringLiteral("Export Bookmarks…"), [this] { emit exportBookmarksRequested(); });
 }
 
 QString HelpMenu::helpFilePath() { return programFolder() + QStringLiteral("Pinlet.html"); }

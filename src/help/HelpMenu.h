@@ -21,6 +21,10 @@ public:
     static void CheckforUpdates1Click();
     void About1Click();
 
+signals:
+    void importBookmarksRequested();
+    void exportBookmarksRequested();
+
 private:
     QPointer<TFrmAbout> m_aboutBox;
 };

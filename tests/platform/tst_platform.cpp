@@ -38,6 +38,7 @@ private slots:
     void recordFileMissing();
     void errorReportAddsFullStop();
     void guardLetsOneCopyRun();
+    void guardHandsOnARequest();
     void defaultBrowser_data();
     void defaultBrowser();
     void newWindowGoesToTheBrowser_data();
@@ -296,6 +297,24 @@ void TestPlatform::guardLetsOneCopyRun() {
     QVERIFY(restored.wait(5000));
     later.join();
     QVERIFY(!secondRuns);
+}
+
+void TestPlatform::guardHandsOnARequest() {
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    InstanceGuard first("test-guard-request");
+    QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
+    QSignalSpy requested(&first, &InstanceGuard::requestReceived);
+    QVERIFY(!first.alreadyRunning());
+    std::thread later([] {
+        InstanceGuard second("test-guard-request");
+        second.setRequest("import\t/home/u/bookmarks file.html");
+        second.alreadyRunning();
+    });
+    QVERIFY(requested.wait(5000));
+    later.join();
+    QCOMPARE(requested.at(0).at(0).toString(), QString("import\t/home/u/bookmarks file.html"));
+    QCOMPARE(restored.size(), 1);
 }
 
 void TestPlatform::defaultBrowser_data() {

@@ -37,6 +37,8 @@ QString runtimeFolder() {
     return dir;
 }
 
+constexpr qint64 kMaxRequest = 8192;
+
 } // namespace
 
 InstanceGuard::InstanceGuard(const QString& id, QObject* parent) : QObject(parent) {
@@ -71,9 +73,18 @@ bool InstanceGuard::alreadyRunning() {
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = m_server->nextPendingConnection()) {
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                s->write("ok\n");
-                s->flush();
-                emit restoreRequested();
+                // One line: "restore", or a request with its argument after a tab.
+                connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                    if (!s->canReadLine() && s->bytesAvailable() < kMaxRequest)
+                        return;
+                    const QString line = QString::fromUtf8(s->readLine(kMaxRequest)).trimmed();
+                    s->disconnect(this);
+                    s->write("ok\n");
+                    s->flush();
+                    emit restoreRequested();
+                    if (!line.isEmpty() && line != QLatin1String("restore"))
+                        emit requestReceived(line);
+                });
             }
         });
     }
@@ -89,7 +100,7 @@ void InstanceGuard::signalFirstCopy() {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(500)) {
-            socket.write("restore\n");
+            socket.write((m_request.isEmpty() ? QByteArray("restore") : m_request.toUtf8()) + '\n');
             socket.waitForBytesWritten(500);
             socket.waitForReadyRead(2000);
             return;

@@ -19,18 +19,23 @@ public:
     // True: another copy runs and has been asked to restore; end at once.
     // False: this copy runs (or no guard could be set up, and it runs unprotected).
     bool alreadyRunning();
+    // The line a later copy sends instead of "restore": a request such as "import\tfirefox",
+    // which the first copy receives by requestReceived after restoring its window.
+    void setRequest(const QString& line) { m_request = line; }
 
     QString lockPath() const { return m_lockPath; }
     QString socketPath() const { return m_socketPath; }
 
 signals:
     void restoreRequested();
+    void requestReceived(const QString& line);
 
 private:
     void signalFirstCopy();
 
     QString m_lockPath;
     QString m_socketPath;
+    QString m_request;
     int m_fd = -1;
     QLocalServer* m_server = nullptr;
 };
