@@ -337,6 +337,27 @@ void TFrmFav::LoadFavoriteButtons() {
         ini.save(doc);
 }
 
+void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons) {
+    AppState& st = appState();
+    const IniFile ini = configFile();
+    m_load.emplace(ini.load(), st.CategoryList);
+    m_duplicateReported = false;
+    try {
+        for (const auto& [page, record] : buttons) {
+            st.CurrentFavorite = record;
+            AddFavoriteButton(page);
+        }
+    } catch (...) {
+        m_load.reset();
+        throw;
+    }
+    const SlotCounters done = std::move(*m_load);
+    m_load.reset();
+    IniDocument doc = ini.load();
+    if (done.writeTo(doc))
+        ini.save(doc);
+}
+
 FavButton* TFrmFav::AddFavoriteButton(int i) {
     AppState& st = appState();
     const FavoriteRecord& rec = st.CurrentFavorite;

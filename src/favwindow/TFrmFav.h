@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FavoriteRecord.h"
 #include "SlotCounters.h"
 
 #include <QHash>
@@ -45,6 +46,9 @@ public:
     // The button of CurrentFavorite on page i, in the category's next slot. During a load the
     // button of a page not yet shown is only noted (null is returned) and made when it shows.
     FavButton* AddFavoriteButton(int i);
+    // The buttons of many new favorites (page, record) at once, as a load makes them: the
+    // counters are read and written once, and a page not yet shown makes its buttons when it shows.
+    void AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons);
     void FavBtnMouseMove(QWidget* sender);
     void SBOXdblClick(QWidget* sender);
     // Destroys every favorite button (and only those).

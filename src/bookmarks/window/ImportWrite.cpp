@@ -70,10 +70,11 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
             all.push_back(rec);
         }
     AppendFavorites(all);
+    QList<QPair<int, FavoriteRecord>> buttons;
+    buttons.reserve(count);
     for (const Target& t : targets)
-        for (const FavoriteRecord& rec : t.records) {
-            appState().CurrentFavorite = rec;
-            main.AddFavoriteButton(t.position);
-        }
+        for (const FavoriteRecord& rec : t.records)
+            buttons.append({t.position, rec});
+    main.AddFavoriteButtons(buttons);
     return count;
 }
