@@ -595,6 +595,19 @@ int TFrmFav::CreateCategory(const QString& name) {
     return -1;
 }
 
+QList<int> TFrmFav::CreateCategories(const QStringList& names) {
+    AppState& st = appState();
+    if (names.isEmpty() || refused(AddCategories(names, st.CategoryList), true))
+        return {};
+    QList<int> positions;
+    for (int i = st.CategoryList.size() - names.size(); i < st.CategoryList.size(); ++i) {
+        BuildCategoryPage(i, false);
+        emit categoryAdded(i, st.CategoryList.at(i));
+        positions.append(i);
+    }
+    return positions;
+}
+
 void TFrmFav::Edit1Click() { RenameCategory(); }
 
 void TFrmFav::RenameCategory() {

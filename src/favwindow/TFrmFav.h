@@ -81,6 +81,9 @@ public:
     // New category without asking for the name (and without a message when it exists): the
     // page of that name, made when needed; -1 when the name is refused (after saying why).
     int CreateCategory(const QString& name);
+    // Many new categories at once (an import), appended in one write of the settings file; an
+    // empty list when any name is refused or taken (after saying why).
+    QList<int> CreateCategories(const QStringList& names);
     void SBtnRemoveCateClick();
     void Edit1Click();
     void RenameCategory();

@@ -3,6 +3,7 @@
 #include "BookmarkReaders.h"
 #include "BookmarkSources.h"
 #include "CategoryName.h"
+#include "CategoryStore.h"
 #include "ImportPlan.h"
 #include "PinletError.h"
 #include "Store.h"
@@ -116,6 +117,8 @@ private slots:
     void profilesAreFound();
     void exportRoundTripsAndEscapes();
     void nextFavoriteIdsReservesARun();
+    void addCategoriesIsAllOrNothing_data();
+    void addCategoriesIsAllOrNothing();
 };
 
 void TestBookmarks::plan_data() {
@@ -437,6 +440,32 @@ void TestBookmarks::nextFavoriteIdsReservesARun() {
     t.write("Config.INI", "[FavID]\nNewID=2147483600\n");
     QVERIFY(!errorOf([] { NextFavoriteIDs(100); }).isEmpty());
     QVERIFY(t.read("Config.INI").contains("NewID=2147483600"));
+}
+
+void TestBookmarks::addCategoriesIsAllOrNothing_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("new names") << QStringList{"A", "Bé"} << true;
+    QTest::newRow("one exists in another case") << QStringList{"A", "news"} << false;
+    QTest::newRow("twice among the names") << QStringList{"A", "a"} << false;
+    QTest::newRow("one refused") << QStringList{"A", "Much too long"} << false;
+}
+
+void TestBookmarks::addCategoriesIsAllOrNothing() {
+    QFETCH(QStringList, names);
+    QFETCH(bool, added);
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nNews=3\n");
+    QStringList list{"News"};
+    const CategoryProblem problem = AddCategories(names, list);
+    QCOMPARE(problem.ok(), added);
+    if (added) {
+        QCOMPARE(list, QStringList{"News"} + names);
+        QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nNews=3\nA=1\nBé=1\n"));
+    } else {
+        QCOMPARE(list, QStringList{"News"});
+        QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nNews=3\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBookmarks)

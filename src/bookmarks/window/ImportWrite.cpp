@@ -25,56 +25,57 @@ QStringList LiveFavoriteUrls() {
 int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
     struct Target {
         int position;
-        std::vector<FavoriteRecord> records;
+        QString category;
+        std::vector<const PlannedLink*> links;
     };
     std::vector<Target> targets;
-    int count = 0;
+    QStringList newNames;
     for (const PlannedCategory& c : plan.categories()) {
-        std::vector<const PlannedLink*> links;
+        Target t{int(appState().CategoryList.indexOf(c.name)), c.name, {}};
         for (const PlannedLink& l : c.links)
-            links.push_back(&l);
+            t.links.push_back(&l);
         if (keepDuplicates)
             for (const PlannedLink& l : c.duplicates)
-                links.push_back(&l);
-        if (links.empty())
+                t.links.push_back(&l);
+        if (t.links.empty())
             continue;
-        int position = appState().CategoryList.indexOf(c.name);
-        if (position < 0) {
-            position = main.CreateCategory(c.name);
-            if (position < 0)
-                throw PinletError(QStringLiteral("The category \"%1\" cannot be created").arg(c.name));
-        }
-        Target t{position, {}};
-        // The page's own spelling: a record's category must equal its caption exactly.
-        const QString category = appState().CategoryList.at(position);
-        for (const PlannedLink* l : links) {
+        if (t.position < 0)
+            newNames.append(c.name);
+        targets.push_back(std::move(t));
+    }
+    if (targets.empty())
+        return 0;
+    // The new pages in one write of the settings file; a refusal has been reported and adds nothing.
+    if (!newNames.isEmpty()) {
+        const QList<int> created = main.CreateCategories(newNames);
+        if (created.isEmpty())
+            throw PinletError(QStringLiteral("Nothing was imported"));
+        for (Target& t : targets)
+            if (t.position < 0)
+                t.position = created.at(newNames.indexOf(t.category));
+    }
+    int count = 0;
+    for (const Target& t : targets)
+        count += int(t.links.size());
+    // One run of IDs and one append: an import of thousands does not rewrite the files thousands of times.
+    qint32 id = NextFavoriteIDs(count);
+    std::vector<FavoriteRecord> records;
+    QList<QPair<int, FavoriteRecord>> buttons;
+    records.reserve(count);
+    buttons.reserve(count);
+    for (const Target& t : targets)
+        for (const PlannedLink* l : t.links) {
             FavoriteRecord rec;
-            rec.setCategory(category);
+            rec.setId(id++);
+            // The page's own spelling: a record's category must equal its caption exactly.
+            rec.setCategory(appState().CategoryList.at(t.position));
             rec.setName(l->name);
             rec.setUrl(l->url);
             rec.setComment(l->comment);
-            t.records.push_back(rec);
-        }
-        count += int(t.records.size());
-        targets.push_back(std::move(t));
-    }
-    if (count == 0)
-        return 0;
-    // One run of IDs and one append: an import of thousands does not rewrite the files thousands of times.
-    qint32 id = NextFavoriteIDs(count);
-    std::vector<FavoriteRecord> all;
-    all.reserve(count);
-    for (Target& t : targets)
-        for (FavoriteRecord& rec : t.records) {
-            rec.setId(id++);
-            all.push_back(rec);
-        }
-    AppendFavorites(all);
-    QList<QPair<int, FavoriteRecord>> buttons;
-    buttons.reserve(count);
-    for (const Target& t : targets)
-        for (const FavoriteRecord& rec : t.records)
+            records.push_back(rec);
             buttons.append({t.position, rec});
+        }
+    AppendFavorites(records);
     main.AddFavoriteButtons(buttons);
     return count;
 }
