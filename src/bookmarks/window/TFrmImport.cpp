@@ -130,6 +130,9 @@ bool TFrmImport::loadSource(const QString& source, const QString& home) {
         m_plan = ImportPlan::make(read.tree, m_categories, m_existingUrls);
     });
     showPlan();
+    // What the user does next is to confirm; Return then imports from anywhere in the window.
+    if (m_btnImport->isEnabled())
+        m_btnImport->setFocus();
     return ok;
 }
 
