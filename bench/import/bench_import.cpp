@@ -26,8 +26,12 @@ namespace {
 constexpr int kFolders = 200;
 constexpr int kPerFolder = 50;
 
-QString url(int f, int k) { return QStringLiteral("https://site%1.example/page/%2").arg(f).arg(k); }
-QString folderName(int f) { return QStringLiteral("Folder %1").arg(f); }
+QString url(int f, int k) {
+    return QStringLiteral("https://site%1.example/page/%2").arg(f).arg(k);
+}
+QString folderName(int f) {
+    return QStringLiteral("Folder %1").arg(f);
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

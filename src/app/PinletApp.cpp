@@ -181,9 +181,10 @@ void PinletApp::importBookmarks(const QString& source) {
     int added = 0;
     if (!runGuarded([&] { added = WriteImport(*dialog.plan(), dialog.keepDuplicates(), *m_main); }))
         return;
-    Dialogs::instance().messageBox(m_main.get(),
-                                   QStringLiteral("%1 favorites were imported from %2.").arg(QString::number(added), dialog.sourceLabel()),
-                                   QStringLiteral("Import Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+    Dialogs::instance().messageBox(
+        m_main.get(),
+        QStringLiteral("%1 favorites were imported from %2.").arg(QString::number(added), dialog.sourceLabel()),
+        QStringLiteral("Import Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
 }
 
 void PinletApp::exportBookmarks(const QString& path) {
@@ -199,9 +200,9 @@ void PinletApp::exportBookmarks(const QString& path) {
     int written = 0;
     if (!runGuarded([&] { written = bookmarkexport::exportFavorites(target, appState().CategoryList); }))
         return;
-    Dialogs::instance().messageBox(m_main.get(),
-                                   QStringLiteral("%1 favorites were written to %2.").arg(QString::number(written), target),
-                                   QStringLiteral("Export Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+    Dialogs::instance().messageBox(
+        m_main.get(), QStringLiteral("%1 favorites were written to %2.").arg(QString::number(written), target),
+        QStringLiteral("Export Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
 }
 
 std::optional<QPoint> PinletApp::dropZonePosition() const {

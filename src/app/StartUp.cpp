@@ -22,9 +22,9 @@ QString RequestFromArguments(const QStringList& arguments) {
         if (option != QLatin1String("--import") && option != QLatin1String("--export"))
             continue;
         QString value = arguments.at(i + 1);
-        const bool browser = option == QLatin1String("--import") &&
-                             (value.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0 ||
-                              value.compare(QLatin1String("chromium"), Qt::CaseInsensitive) == 0);
+        const bool browser =
+            option == QLatin1String("--import") && (value.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0 ||
+                                                    value.compare(QLatin1String("chromium"), Qt::CaseInsensitive) == 0);
         // The running copy has a current folder of its own.
         if (!browser)
             value = QFileInfo(value).absoluteFilePath();

@@ -18,7 +18,8 @@ PinletError jsonError(const QString& source, const QString& why) {
 
 void readChildren(BookmarkNode& into, const QJsonValue& children, const QString& source, int depth, int& links) {
     if (depth > bookmarklimits::kMaxDepth)
-        throw jsonError(source, QStringLiteral("the folders are nested more than %1 deep").arg(bookmarklimits::kMaxDepth));
+        throw jsonError(source,
+                        QStringLiteral("the folders are nested more than %1 deep").arg(bookmarklimits::kMaxDepth));
     if (children.isUndefined())
         return;
     if (!children.isArray())
@@ -31,7 +32,8 @@ void readChildren(BookmarkNode& into, const QJsonValue& children, const QString&
         const QString name = o.value(QLatin1String("name")).toString();
         if (type == QLatin1String("url")) {
             if (++links > bookmarklimits::kMaxLinks)
-                throw jsonError(source, QStringLiteral("it holds more than %1 bookmarks").arg(bookmarklimits::kMaxLinks));
+                throw jsonError(source,
+                                QStringLiteral("it holds more than %1 bookmarks").arg(bookmarklimits::kMaxLinks));
             into.children.push_back(BookmarkNode::makeLink(name, o.value(QLatin1String("url")).toString()));
         } else if (type == QLatin1String("folder")) {
             BookmarkNode folder = BookmarkNode::makeFolder(name);

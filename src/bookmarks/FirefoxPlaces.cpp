@@ -17,7 +17,7 @@ namespace {
 
 // places.sqlite also holds the whole browsing history, so it may be far larger than a
 // bookmark file; the cap only keeps a hostile file from filling the disk of the copy.
-constexpr qint64 kMaxPlacesBytes = 1024LL * 1024 * 1024;
+constexpr qint64 kMaxPlacesBytes = 512LL * 1024 * 1024;
 
 PinletError placesError(const QString& path, const QString& why) {
     return PinletError(QStringLiteral("The Firefox bookmarks in %1 cannot be read: %2").arg(path, why));
@@ -91,7 +91,7 @@ BookmarkNode readFirefoxPlaces(const QString& placesPath) {
     if (!info.isFile())
         throw placesError(placesPath, QStringLiteral("the file does not exist"));
     if (info.size() > kMaxPlacesBytes)
-        throw placesError(placesPath, QStringLiteral("the file is larger than 1 GiB"));
+        throw placesError(placesPath, QStringLiteral("the file is larger than 512 MiB"));
     QTemporaryDir folder;
     if (!folder.isValid())
         throw placesError(placesPath, QStringLiteral("no temporary folder for its copy"));

@@ -83,8 +83,9 @@ public:
                 ++m_lists;
                 m_lastLink = nullptr;
                 if (m_listDepth >= bookmarklimits::kMaxDepth)
-                    throw htmlError(m_source, QStringLiteral("the folders are nested more than %1 deep")
-                                                  .arg(bookmarklimits::kMaxDepth));
+                    throw htmlError(
+                        m_source,
+                        QStringLiteral("the folders are nested more than %1 deep").arg(bookmarklimits::kMaxDepth));
                 ++m_listDepth;
                 if (m_hasPendingFolder) {
                     m_hasPendingFolder = false;

@@ -128,18 +128,16 @@ void TestBookmarks::plan_data() {
     QTest::addColumn<QStringList>("expected");
 
     const QString a = QStringLiteral("http://a.example/");
-    QTest::newRow("nested path cut to 10 bytes")
-        << folder("", {folder("Work", {folder("Projects", {link(a)})})}) << QStringList() << QStringList()
-        << QStringList{"Work/Proje new 1 0"};
+    QTest::newRow("nested path cut to 10 bytes") << folder("", {folder("Work", {folder("Projects", {link(a)})})})
+                                                 << QStringList() << QStringList() << QStringList{"Work/Proje new 1 0"};
     QTest::newRow("folder of folders only makes no category")
         << folder("", {folder("A", {folder("B", {link(a)}), folder("C", {})})}) << QStringList() << QStringList()
         << QStringList{"A/B new 1 0"};
     QTest::newRow("two-byte letter at the cut, trailing blank dropped")
         << folder("", {folder("Überblick Reisen", {link(a)})}) << QStringList() << QStringList()
         << QStringList{"Überblick new 1 0"};
-    QTest::newRow("three-byte letters never split")
-        << folder("", {folder("日本語の本", {link(a)})}) << QStringList() << QStringList()
-        << QStringList{"日本語 new 1 0"};
+    QTest::newRow("three-byte letters never split") << folder("", {folder("日本語の本", {link(a)})}) << QStringList()
+                                                    << QStringList() << QStringList{"日本語 new 1 0"};
     QTest::newRow("refused characters replaced")
         << folder("", {folder("[a=b]", {link(a)}), folder(";;x", {link(a)}), folder("a\tb", {link(a)}),
                        folder("  ", {link(a)}), folder("=", {link(a)})})
@@ -149,8 +147,7 @@ void TestBookmarks::plan_data() {
         << folder("", {folder("Work", {link(a)}), folder("work", {link(a)}), folder("WORK", {link(a)}),
                        folder("Programming A", {link(a)}), folder("Programming B", {link(a)})})
         << QStringList() << QStringList()
-        << QStringList{"Work new 1 0", "work~2 new 1 0", "WORK~3 new 1 0", "Programmin new 1 0",
-                       "Programm~2 new 1 0"};
+        << QStringList{"Work new 1 0", "work~2 new 1 0", "WORK~3 new 1 0", "Programmin new 1 0", "Programm~2 new 1 0"};
     QTest::newRow("existing category filled under its own spelling")
         << folder("", {folder("News", {link(a)}), link("http://b.example")}) << QStringList{"news", "Other"}
         << QStringList() << QStringList{"Bookmarks new 1 0", "news fill 1 0"};
@@ -158,15 +155,15 @@ void TestBookmarks::plan_data() {
         << folder("", {link(a), folder("F", {link(a)}), link("http://c.example")}) << QStringList{"bookmarks"}
         << QStringList() << QStringList{"bookmarks fill 2 0", "F new 1 0"};
     QTest::newRow("duplicates by normalised link")
-        << folder("", {folder("D", {link("http://example.com"), link("https://EXAMPLE.com/a"),
-                                    link("http://example.com/A"), link("HTTP://Example.COM:8080/x/"),
-                                    link("file:///tmp/x")})})
-        << QStringList() << QStringList{"http://Example.com:80/", "https://example.com:443/a/",
-                                        "http://example.com/a", "http://example.com:8080/x", "/tmp/x"}
+        << folder("",
+                  {folder("D", {link("http://example.com"), link("https://EXAMPLE.com/a"), link("http://example.com/A"),
+                                link("HTTP://Example.COM:8080/x/"), link("file:///tmp/x")})})
+        << QStringList()
+        << QStringList{"http://Example.com:80/", "https://example.com:443/a/", "http://example.com/a",
+                       "http://example.com:8080/x", "/tmp/x"}
         << QStringList{"D new 1 4"};
-    QTest::newRow("nothing importable")
-        << folder("", {folder("Empty", {}), folder("JS", {link("javascript:void(0)")})}) << QStringList()
-        << QStringList() << QStringList();
+    QTest::newRow("nothing importable") << folder("", {folder("Empty", {}), folder("JS", {link("javascript:void(0)")})})
+                                        << QStringList() << QStringList() << QStringList();
 }
 
 void TestBookmarks::plan() {
@@ -194,19 +191,32 @@ void TestBookmarks::fieldsAreCutAtCharacters() {
 void TestBookmarks::schemes_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("http") << "http://a.example/x" << "http://a.example/x";
-    QTest::newRow("HTTPS upper case") << "HTTPS://a.example" << "HTTPS://a.example";
-    QTest::newRow("ftp") << "ftp://ftp.example/pub" << "ftp://ftp.example/pub";
-    QTest::newRow("file to local path") << "file:///home/u/a%20b.txt" << "/home/u/a b.txt";
-    QTest::newRow("local path") << "/home/u/doc" << "/home/u/doc";
-    QTest::newRow("javascript") << "javascript:alert(1)" << "";
-    QTest::newRow("place") << "place:sort=8&maxResults=10" << "";
-    QTest::newRow("chrome") << "chrome://settings" << "";
-    QTest::newRow("about") << "about:config" << "";
-    QTest::newRow("data") << "data:text/html,<b>x</b>" << "";
-    QTest::newRow("mailto") << "mailto:a@b.example" << "";
-    QTest::newRow("http without host") << "http:///path" << "";
-    QTest::newRow("relative") << "page.html" << "";
+    QTest::newRow("http") << "http://a.example/x"
+                          << "http://a.example/x";
+    QTest::newRow("HTTPS upper case") << "HTTPS://a.example"
+                                      << "HTTPS://a.example";
+    QTest::newRow("ftp") << "ftp://ftp.example/pub"
+                         << "ftp://ftp.example/pub";
+    QTest::newRow("file to local path") << "file:///home/u/a%20b.txt"
+                                        << "/home/u/a b.txt";
+    QTest::newRow("local path") << "/home/u/doc"
+                                << "/home/u/doc";
+    QTest::newRow("javascript") << "javascript:alert(1)"
+                                << "";
+    QTest::newRow("place") << "place:sort=8&maxResults=10"
+                           << "";
+    QTest::newRow("chrome") << "chrome://settings"
+                            << "";
+    QTest::newRow("about") << "about:config"
+                           << "";
+    QTest::newRow("data") << "data:text/html,<b>x</b>"
+                          << "";
+    QTest::newRow("mailto") << "mailto:a@b.example"
+                            << "";
+    QTest::newRow("http without host") << "http:///path"
+                                       << "";
+    QTest::newRow("relative") << "page.html"
+                              << "";
 }
 
 void TestBookmarks::schemes() {
@@ -258,14 +268,18 @@ void TestBookmarks::badInput() {
 
 void TestBookmarks::hugeFileIsRefusedUnread() {
     TestFolder t;
-    for (const QString& name : {QStringLiteral("big.html"), QStringLiteral("Bookmarks")}) {
+    for (const QString& name :
+         {QStringLiteral("big.html"), QStringLiteral("Bookmarks"), QStringLiteral("places.sqlite")}) {
         QFile f(t.path(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(1024LL * 1024 * 1024)); // sparse: no disk used
     }
     QVERIFY(errorOf([&] { bookmarkreaders::readNetscapeFile(t.path("big.html")); }).contains("larger than 64 MiB"));
-    QVERIFY(errorOf([&] { bookmarkreaders::readChromiumBookmarks(t.path("Bookmarks")); })
-                .contains("larger than 64 MiB"));
+    QVERIFY(
+        errorOf([&] { bookmarkreaders::readChromiumBookmarks(t.path("Bookmarks")); }).contains("larger than 64 MiB"));
+    // Refused before any copy is taken.
+    QVERIFY(
+        errorOf([&] { bookmarkreaders::readFirefoxPlaces(t.path("places.sqlite")); }).contains("larger than 512 MiB"));
     // A FIFO would block a plain read.
     QVERIFY(::mkfifo(QFile::encodeName(t.path("fifo.html")).constData(), 0600) == 0);
     QVERIFY(!errorOf([&] { bookmarkreaders::readNetscapeFile(t.path("fifo.html")); }).isEmpty());
@@ -425,9 +439,9 @@ void TestBookmarks::exportRoundTripsAndEscapes() {
     QCOMPARE(plan.categories()[0].links[1].comment, QString("ß"));
     QCOMPARE(plan.categories()[1].links[0].url, QString("/home/u/my docs"));
     // Imported again into the Pinlet it came from, every link is one it has.
-    const ImportPlan again = ImportPlan::make(bookmarkreaders::readNetscapeFile(t.path("out.html")), categories,
-                                              {"https://e.example/?a=1&b=\"2\"", "/home/u/my docs",
-                                               "https://xn--e.example/ü"});
+    const ImportPlan again =
+        ImportPlan::make(bookmarkreaders::readNetscapeFile(t.path("out.html")), categories,
+                         {"https://e.example/?a=1&b=\"2\"", "/home/u/my docs", "https://xn--e.example/ü"});
     QCOMPARE(summary(again), (QStringList{"Zeta fill 0 2", "Alpha fill 0 1"}));
 }
 

@@ -115,10 +115,9 @@ void TestBrowserBookmarks::initTestCase() {
     const QStringList categories{"Work", "Über uns", "Tools"};
     m_export = m_pinlet.path("pinlet-export.html");
     QCOMPARE(bookmarkexport::exportFavorites(m_export, categories), 4);
-    m_favorites = QStringList{"Work | Tracker & <Board> | https://work.example/board?a=1&b=2",
-                              "Work | Docs | https://docs.example/",
-                              "Über uns | Über \"uns\" | https://xn--ber-goa.example/",
-                              "Tools | Tool's page | http://tools.example:8080/x"};
+    m_favorites = QStringList{
+        "Work | Tracker & <Board> | https://work.example/board?a=1&b=2", "Work | Docs | https://docs.example/",
+        "Über uns | Über \"uns\" | https://xn--ber-goa.example/", "Tools | Tool's page | http://tools.example:8080/x"};
 }
 
 void TestBrowserBookmarks::firefoxTakesTheExportAndGivesItBack() {
@@ -129,19 +128,18 @@ void TestBrowserBookmarks::firefoxTakesTheExportAndGivesItBack() {
     QVERIFY(QDir().mkpath(profile));
     writeTestFile(home.filePath(".mozilla/firefox/profiles.ini"),
                   "[Profile0]\nName=default-esr\nIsRelative=1\nPath=test.default-esr\nDefault=1\n");
-    writeTestFile(profile + "/user.js",
-                  "user_pref(\"browser.places.importBookmarksHTML\", true);\n"
-                  "user_pref(\"browser.bookmarks.file\", \"" +
-                      m_export.toUtf8() +
-                      "\");\n"
-                      "user_pref(\"browser.bookmarks.restore_default_bookmarks\", false);\n"
-                      "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-                      "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-                      "user_pref(\"app.update.enabled\", false);\n"
-                      "user_pref(\"browser.aboutwelcome.enabled\", false);\n");
+    writeTestFile(profile + "/user.js", "user_pref(\"browser.places.importBookmarksHTML\", true);\n"
+                                        "user_pref(\"browser.bookmarks.file\", \"" +
+                                            m_export.toUtf8() +
+                                            "\");\n"
+                                            "user_pref(\"browser.bookmarks.restore_default_bookmarks\", false);\n"
+                                            "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                                            "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                                            "user_pref(\"app.update.enabled\", false);\n"
+                                            "user_pref(\"browser.aboutwelcome.enabled\", false);\n");
     Browser firefox;
-    QVERIFY(firefox.start("firefox-esr", {"--headless", "--no-remote", "-profile", profile, "about:blank"},
-                          home.path()));
+    QVERIFY(
+        firefox.start("firefox-esr", {"--headless", "--no-remote", "-profile", profile, "about:blank"}, home.path()));
     const QStringList got = readWhileRunning("firefox", home.path(), m_favorites.size(), firefox);
     // Read while the browser still runs and holds its database.
     QVERIFY(firefox.running());

@@ -1,7 +1,7 @@
 #include "AppState.h"
 #include "ButtonBox.h"
-#include "FavButton.h"
 #include "FakeDialogs.h"
+#include "FavButton.h"
 #include "ProgramWindows.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"

@@ -65,9 +65,9 @@ void TestHelp::helpMenuAtTheGivenCorner() {
     QStringList items;
     for (QAction* a : menu->actions())
         items << a->objectName() + ':' + a->text();
-    QCOMPARE(items, QStringList({"Contents1:Contents", "Update1:Contact", "CheckforUpdates1:Check for Updates",
-                                 "About1:About", ":", "ImportBookmarks1:Import Bookmarks…",
-                                 "ExportBookmarks1:Export Bookmarks…"}));
+    QCOMPARE(items,
+             QStringList({"Contents1:Contents", "Update1:Contact", "CheckforUpdates1:Check for Updates", "About1:About",
+                          ":", "ImportBookmarks1:Import Bookmarks…", "ExportBookmarks1:Export Bookmarks…"}));
     QVERIFY(menu->actions().at(4)->isSeparator());
     menu->hide();
     // A second Help uses the same menu.

@@ -19,8 +19,7 @@
 
 namespace {
 
-template <class W>
-W* named(W* w, const char* name) {
+template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QLatin1String(name));
     return w;
 }
@@ -85,8 +84,9 @@ TFrmImport::TFrmImport(const QStringList& categories, const QStringList& existin
     connect(m_cmbSource, &QComboBox::currentIndexChanged, this, fileChosen);
     fileChosen();
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Bookmark file"), QDir::homePath(),
-                                                          QStringLiteral("Bookmark files (*.html *.htm);;All files (*)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Bookmark file"), QDir::homePath(),
+                                         QStringLiteral("Bookmark files (*.html *.htm);;All files (*)"));
         if (!path.isEmpty()) {
             m_edtFile->setText(path);
             loadChosenSource();
@@ -105,7 +105,9 @@ void TFrmImport::showEvent(QShowEvent* event) {
     OfferCloseBoxOnly(this);
 }
 
-bool TFrmImport::keepDuplicates() const { return m_chkKeep->isChecked(); }
+bool TFrmImport::keepDuplicates() const {
+    return m_chkKeep->isChecked();
+}
 
 void TFrmImport::loadChosenSource() {
     const QString key = m_cmbSource->currentData().toString();
@@ -159,9 +161,9 @@ void TFrmImport::showPlan() {
             m_listDuplicates->addItem(c.name + QStringLiteral(": ") + l.name + QStringLiteral(" — ") + l.url);
     }
     const int duplicates = m_plan->duplicateCount();
-    m_lblDuplicates->setText(duplicates == 0 ? QStringLiteral("No link is in Pinlet already.")
-                                             : QStringLiteral("%1 links are in Pinlet already and are skipped:")
-                                                   .arg(duplicates));
+    m_lblDuplicates->setText(duplicates == 0
+                                 ? QStringLiteral("No link is in Pinlet already.")
+                                 : QStringLiteral("%1 links are in Pinlet already and are skipped:").arg(duplicates));
     m_listDuplicates->setVisible(duplicates > 0);
     m_chkKeep->setVisible(duplicates > 0);
     m_chkKeep->setEnabled(duplicates > 0);
