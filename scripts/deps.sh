@@ -15,6 +15,8 @@ TEST=(
     util-linux xauth x11-utils xdotool openbox
     nginx-light curl desktop-file-utils dpkg-dev file
     chromium firefox-esr sqlite3
+    clang clang-14 libclang-rt-14-dev
+    weston xwayland xdg-desktop-portal python3-dbus python3-gi
 )
 case "${1:-test}" in
     run) PACKAGES=("${RUN[@]}") ;;

@@ -8,7 +8,10 @@
 #include "GlobalHotkey.h"
 #include "HelpMenu.h"
 #include "ImportWrite.h"
+#include "InstanceRequest.h"
+#include "LinkCheckWindow.h"
 #include "LinkSources.h"
+#include "ProductInfo.h"
 #include "TFrmAbout.h"
 #include "TFrmFav.h"
 #include "TFrmImport.h"
@@ -23,6 +26,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 
@@ -32,6 +36,7 @@ PinletApp::~PinletApp() {
     // The DropZone and the hotkey refer to the main window: they end before it.
     delete m_dropZone;
     delete m_hotkey;
+    m_linkCheck.reset();
     m_videoPage.reset();
     m_aboutBox.reset();
     m_editors.reset();
@@ -57,6 +62,7 @@ void PinletApp::start(bool startHidden) {
     m_helpMenu = new HelpMenu(m_main.get(), m_aboutBox.get());
     connect(m_helpMenu, &HelpMenu::importBookmarksRequested, this, [this] { importBookmarks(QString()); });
     connect(m_helpMenu, &HelpMenu::exportBookmarksRequested, this, [this] { exportBookmarks(QString()); });
+    connect(m_helpMenu, &HelpMenu::checkLinksRequested, this, &PinletApp::openLinkCheck);
     m_videoPage = std::make_unique<TYoutb>();
 }
 
@@ -133,17 +139,44 @@ void PinletApp::setHotKey(bool on) {
     if (!m_hotkey) {
         m_hotkey = createGlobalHotkey().release();
         m_hotkey->setParent(this);
-        connect(m_hotkey, &GlobalHotkey::activated, this, [this] {
-            if (m_main)
-                runGuarded([this] { m_main->hotykey(); });
-        });
+        connect(m_hotkey, &GlobalHotkey::activated, this, [this] { addFrontPage(); });
+        connect(m_hotkey, &GlobalHotkey::unavailable, this, &PinletApp::tellHotkeyUnavailable);
     }
     // A key that another program holds is not reported: Ctrl+D then simply stays theirs.
     m_hotkey->registerKey();
 }
 
+void PinletApp::addFrontPage(bool heldAlready) {
+    if (!m_main)
+        return;
+    if (!heldAlready)
+        HoldFrontBrowser(2000);
+    runGuarded([this] { m_main->hotykey(); });
+}
+
+// Where the desktop gives no global key, the user learns once, without a dialog in the way,
+// what to use instead.
+void PinletApp::tellHotkeyUnavailable() {
+    if (m_hotkeyNoticeShown)
+        return;
+    m_hotkeyNoticeShown = true;
+    auto* notice = new QMessageBox(QMessageBox::Information, product::Name,
+                                   QStringLiteral("This desktop did not give Pinlet the key Ctrl+D.\n\n"
+                                                  "To add the page of the browser in front as a favorite, bind the "
+                                                  "command \"pinlet --add-front-page\" to a key in your desktop's "
+                                                  "keyboard settings, or drop a link or a file on the DropZone."),
+                                   QMessageBox::Ok);
+    notice->setObjectName(QStringLiteral("hotkeyNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWindowModality(Qt::NonModal);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();
+}
+
 void PinletApp::openOptions() {
     TFrmSetup dialog(m_main.get());
+    if (m_hotkey)
+        dialog.setAssignedTrigger(m_hotkey->assignedTrigger());
     connect(&dialog, &TFrmSetup::hotKeyChanged, this, &PinletApp::setHotKey);
     dialog.exec();
 }
@@ -154,16 +187,25 @@ void PinletApp::openVideoPage(const QString& url) {
         m_videoPage->showPage();
 }
 
-void PinletApp::handleRequest(const QString& line) {
-    const QString command = line.section(u'\t', 0, 0);
-    const QString argument = line.section(u'\t', 1);
-    // Not inside the socket's signal or before the loop runs: the preview is modal.
-    QTimer::singleShot(0, this, [this, command, argument] {
-        if (command == QLatin1String("import") && !argument.isEmpty())
-            importBookmarks(argument);
-        else if (command == QLatin1String("export") && !argument.isEmpty())
-            exportBookmarks(argument);
-    });
+void PinletApp::handleRequest(const InstanceRequest& request, bool atStart) {
+    switch (request.kind) {
+    case InstanceRequest::Kind::AddFrontPage:
+        addFrontPage(atStart);
+        return;
+    case InstanceRequest::Kind::Import:
+    case InstanceRequest::Kind::Export:
+        // Asked by a later copy, the window comes up with the preview or the report.
+        if (!atStart)
+            restore();
+        if (request.kind == InstanceRequest::Kind::Import)
+            importBookmarks(request.argument);
+        else
+            exportBookmarks(request.argument);
+        return;
+    case InstanceRequest::Kind::Restore:
+        restore();
+        return;
+    }
 }
 
 void PinletApp::importBookmarks(const QString& source) {
@@ -203,6 +245,27 @@ void PinletApp::exportBookmarks(const QString& path) {
     Dialogs::instance().messageBox(
         m_main.get(), QStringLiteral("%1 favorites were written to %2.").arg(QString::number(written), target),
         QStringLiteral("Export Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+}
+
+void PinletApp::openLinkCheck() {
+    if (!m_linkCheck) {
+        m_linkCheck = std::make_unique<LinkCheckWindow>();
+        LinkCheckWindow* check = m_linkCheck.get();
+        // Each favorite of the list is opened, edited and deleted as its button's menu does it.
+        connect(check, &LinkCheckWindow::openRequested, this, [this](const QString& link) {
+            if (m_main)
+                m_main->OpenFavorite(link);
+        });
+        connect(check, &LinkCheckWindow::editRequested, this, [this](qint32 id) {
+            if (m_main)
+                runGuarded([&] { m_main->EditFavorite(id); });
+        });
+        connect(check, &LinkCheckWindow::removeRequested, this, [this](qint32 id) {
+            if (m_main)
+                runGuarded([&] { m_main->RemoveFavorite(id); });
+        });
+    }
+    m_linkCheck->showWindow();
 }
 
 std::optional<QPoint> PinletApp::dropZonePosition() const {

@@ -9,6 +9,8 @@
 class EditorOpener;
 class GlobalHotkey;
 class HelpMenu;
+struct InstanceRequest;
+class LinkCheckWindow;
 class TFrmAbout;
 class TFrmFav;
 class TFrmMain;
@@ -33,27 +35,37 @@ public:
     HelpMenu* helpMenu() const;
     GlobalHotkey* hotkey() const;
     EditorOpener* editorOpener() const { return m_editors.get(); }
+    // The link check's window; null until "Check Links…" first asks for it.
+    LinkCheckWindow* linkCheck() const { return m_linkCheck.get(); }
 
     // A second start asked this copy to come to the front.
     void restore();
     // Ctrl+D: from the options dialog (and at start when the settings ask for it).
     void setHotKey(bool on);
+    // Ctrl+D, also asked for by the command line (a desktop's own shortcut runs it): the editor
+    // for the front-most browser page, read before the editor takes the focus, and given more
+    // time than an editor opened otherwise, since the user waits for just that. heldAlready:
+    // the page was read before (HoldFrontBrowser) and is not to be read again.
+    void addFrontPage(bool heldAlready = false);
     void openOptions();
     void openVideoPage(const QString& url);
-    // A request of a later copy or of the command line ("import\tSOURCE", "export\tFILE"), run
-    // once the event loop turns.
-    void handleRequest(const QString& line);
+    // The one place for a request of a later copy or of this copy's command line: restore,
+    // add the front page, import or export. atStart: it came on this copy's own command line, so
+    // the front page was read before the windows came up and the window stays as the start left it.
+    void handleRequest(const InstanceRequest& request, bool atStart = false);
     // The import preview for source ("firefox", "chromium", a file; empty: the user picks),
     // then the import when the user confirms.
     void importBookmarks(const QString& source);
     // Every live favorite to a bookmark file at path (empty: the user picks).
     void exportBookmarks(const QString& path);
+    void openLinkCheck();
 
     std::optional<QPoint> dropZonePosition() const override;
     bool acceptsDrop(const QMimeData* data) const override;
 
 private:
     void makeDropZone();
+    void tellHotkeyUnavailable();
     void connectMainWindow();
 
     // Declared first so that they go last: the other windows refer to the main window.
@@ -61,7 +73,9 @@ private:
     std::unique_ptr<EditorOpener> m_editors;
     std::unique_ptr<TFrmAbout> m_aboutBox;
     std::unique_ptr<TYoutb> m_videoPage;
+    std::unique_ptr<LinkCheckWindow> m_linkCheck;
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;
     QPointer<GlobalHotkey> m_hotkey;
+    bool m_hotkeyNoticeShown = false;
 };

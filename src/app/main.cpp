@@ -6,10 +6,11 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    chooseWindowSystem(argc, argv);
     QApplication app(argc, argv);
+    restoreWindowSystemChoice();
     InstanceGuard guard(product::InstanceId);
-    guard.setRequest(RequestFromArguments(QApplication::arguments()));
-    if (guard.alreadyRunning())
+    if (guard.alreadyRunning(RequestFromArguments(QApplication::arguments())))
         return 0;
     return runPinlet(app, guard);
 }

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMaxTitle = 1023;
@@ -110,7 +112,23 @@ QString ReadBrowserTitle() { return titleOf(FrontBrowserWindow()); }
 
 QString ReadBrowserAddress() { return addressOf(FrontBrowserWindow()); }
 
+namespace {
+struct HeldBrowser {
+    BrowserWindowInfo window;
+    QString address;
+};
+std::optional<HeldBrowser> g_heldBrowser;
+} // namespace
+
+void HoldFrontBrowser(int addressTimeoutMs) {
+    g_heldBrowser.reset();
+    if (const std::optional<BrowserWindowInfo> window = FrontBrowserWindow())
+        g_heldBrowser = HeldBrowser{*window, BrowserAddress(*window, addressTimeoutMs).left(kMaxTitle)};
+}
+
 EditorFields FieldsFromFrontBrowser() {
+    if (const std::optional<HeldBrowser> held = std::exchange(g_heldBrowser, std::nullopt))
+        return FieldsFromBrowserWindow(held->window, [&](const auto&) { return held->address; });
     return FieldsFromBrowserWindow(FrontBrowserWindow(), addressOf);
 }
 

@@ -43,6 +43,10 @@ EditorFields FieldsFromBrowser(const QString& title, const QString& address);
 // The fields from the front-most browser window: its title and address read from the same
 // window, found once.
 EditorFields FieldsFromFrontBrowser();
+// Reads the front-most browser window and its address now, allowing addressTimeoutMs, for the
+// next FieldsFromFrontBrowser() to take instead of the window in front then: a copy started to
+// add the front page reads it before its own windows come up and take the focus.
+void HoldFrontBrowser(int addressTimeoutMs);
 // The fields from a browser window (none: all empty), its address read through address.
 EditorFields FieldsFromBrowserWindow(const std::optional<BrowserWindowInfo>& window,
                                      const std::function<QString(const std::optional<BrowserWindowInfo>&)>& address);

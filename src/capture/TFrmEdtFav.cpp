@@ -37,6 +37,7 @@ void placeLabel(QLabel* label, QWidget* field, int left) {
 }
 constexpr int kHeight = 236;
 constexpr int kEditCaptionBytes = 10;
+constexpr QRect kDuplicateLine(64, 93, 409, 19);
 } // namespace
 
 TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, QWidget* owner)
@@ -87,6 +88,13 @@ void TFrmEdtFav::createControls() {
     placeLabel(lblCate, m_cmbCate, 288);
     lblCate->setBuddy(m_cmbCate);
 
+    // In the gap between the URL and the comment fields, so that no field moves.
+    m_lblDuplicate = new QLabel(m_groupBox);
+    m_lblDuplicate->setObjectName(QStringLiteral("LblDuplicate"));
+    m_lblDuplicate->setTextFormat(Qt::PlainText);
+    m_lblDuplicate->setGeometry(kDuplicateLine);
+    m_lblDuplicate->hide();
+
     m_btnDownload = new QPushButton(QStringLiteral("Download Video"), m_groupBox);
     m_btnDownload->setObjectName(QStringLiteral("BtnDownload"));
     m_btnDownload->setGeometry(376, 77, 105, 25);
@@ -115,6 +123,7 @@ void TFrmEdtFav::createControls() {
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
     connect(m_btnDownload, &QPushButton::clicked, this, [this] { BtnDownloadClick(); });
     connect(m_edtUrl, &QLineEdit::textChanged, this, [this] { EdtUrlChange(); });
+    connect(m_edtUrl, &QLineEdit::textChanged, this, &TFrmEdtFav::showDuplicate);
 }
 
 void TFrmEdtFav::FormCreate() {
@@ -187,6 +196,17 @@ void TFrmEdtFav::FormShow() {
     m_btnDownload->setVisible(video);
     m_edtUrl->resize(EditorUrlFieldWidth(video), m_edtUrl->height());
     EdtUrlChange();
+    // Beside the video button the line ends where the button begins.
+    m_lblDuplicate->resize(video ? m_btnDownload->x() - kDuplicateLine.x() - 4 : kDuplicateLine.width(),
+                           kDuplicateLine.height());
+    try {
+        m_favorites.refresh(st.CategoryList);
+        m_links = SavedLinks(m_favorites);
+    } catch (const std::exception&) {
+        // Only a hint: a file that cannot be read now says so when the favorite is saved.
+        m_links = SavedLinks();
+    }
+    showDuplicate();
     // Shown over the main window that was just raised.
     raise();
     activateWindow();
@@ -207,6 +227,29 @@ bool TFrmEdtFav::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmEdtFav::EdtUrlChange() { m_btnDownload->setEnabled(CanDownloadVideo(m_edtUrl->text())); }
+
+void TFrmEdtFav::showDuplicate() {
+    QList<int> same = m_links.favoritesWith(m_edtUrl->text());
+    // The favorite being edited does not repeat itself.
+    if (EditMode)
+        same.removeIf([this](int i) { return m_favorites.id(i) == FavID; });
+    if (same.isEmpty()) {
+        m_lblDuplicate->hide();
+        return;
+    }
+    const int first = same.first();
+    QString text = QStringLiteral("This link is already saved in \u201C%1\u201D as \u201C%2\u201D")
+                       .arg(m_favorites.category(first), m_favorites.name(first));
+    if (same.size() == 2)
+        text += QStringLiteral(", and once more");
+    else if (same.size() > 2)
+        text += QStringLiteral(", and %1 more times").arg(same.size() - 1);
+    text += u'.';
+    m_lblDuplicate->setText(m_lblDuplicate->fontMetrics().elidedText(text, Qt::ElideRight, m_lblDuplicate->width()));
+    m_lblDuplicate->setToolTip(PlainToolTip(text));
+    m_lblDuplicate->setAccessibleName(text);
+    m_lblDuplicate->show();
+}
 
 void TFrmEdtFav::BtnDownloadClick() {
     appState().VideoUrl = m_edtUrl->text();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
+#include "SavedLinks.h"
 
 #include <QDialog>
 #include <QPointer>
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
@@ -52,6 +55,8 @@ private:
     void setFields(const QString& name, const QString& comment, const QString& url);
     // The category box's choice; false (after telling the user) when it cannot be saved.
     bool takeCategory(QString& name, int& position);
+    // Says, below the URL field, which favorite already has the link typed there.
+    void showDuplicate();
 
     QPointer<TFrmFav> m_main;
     QGroupBox* m_groupBox = nullptr;
@@ -63,8 +68,12 @@ private:
     QPushButton* m_btnEdt = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QPushButton* m_btnDownload = nullptr;
+    QLabel* m_lblDuplicate = nullptr;
     bool m_shown = false;
     // The edited record as CurrentFavorite held it when the dialog showed: another editor
     // (Ctrl+D while this one is open) may fill CurrentFavorite before Confirm.
     FavoriteRecord m_record;
+    // The favorites on pages as the dialog showed, and their links.
+    FavoriteIndex m_favorites;
+    SavedLinks m_links;
 };

@@ -10,6 +10,7 @@
 #include "FavButton.h"
 #include "FavHint.h"
 #include "FileText.h"
+#include "FindBox.h"
 #include "MainWindowHost.h"
 #include "OpenUrl.h"
 #include "PinletError.h"
@@ -28,6 +29,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -140,6 +142,15 @@ void TFrmFav::createControls() {
     m_pageControl->tabBar()->installEventFilter(this);
     m_pageControl->installEventFilter(this);
     setCentralWidget(m_pageControl);
+
+    m_findBox = new FindBox(m_pageControl, this);
+    connect(m_findBox, &FindBox::favoriteChosen, this, &TFrmFav::OpenFavorite);
+    auto* find = new QAction(this);
+    find->setObjectName(QStringLiteral("FindFavorite"));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    find->setShortcutContext(Qt::WindowShortcut);
+    addAction(find);
+    connect(find, &QAction::triggered, this, [this] { m_findBox->open(QString()); });
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
@@ -486,8 +497,9 @@ int TFrmFav::PositionFromName(const QString& name, const QString& prefix) {
 
 // ---- Opening favorites
 
-void TFrmFav::FavBtnClick(FavButton* sender) {
-    const QString url = sender->link();
+void TFrmFav::FavBtnClick(FavButton* sender) { OpenFavorite(sender->link()); }
+
+void TFrmFav::OpenFavorite(const QString& url) {
     // Opening never reports a failure.
     try {
         if (appState().NewWindowMode) {
@@ -511,7 +523,10 @@ void TFrmFav::MenuEditFavClick() {
     const auto* button = qobject_cast<FavButton*>(m_popupComponent.data());
     if (!button)
         return;
-    const qint32 id = PositionFromName(button->objectName(), QStringLiteral("FavBtn"));
+    EditFavorite(PositionFromName(button->objectName(), QStringLiteral("FavBtn")));
+}
+
+void TFrmFav::EditFavorite(qint32 id) {
     const int count = id < 0 ? 0 : FindFavoriteById(id);
     if (count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("ERROR\uFF1AFile not found"), QStringLiteral("ERROR"),
@@ -523,10 +538,13 @@ void TFrmFav::MenuEditFavClick() {
 }
 
 void TFrmFav::MenuRemoveFavClick() {
-    FavButton* button = qobject_cast<FavButton*>(m_popupComponent.data());
+    const auto* button = qobject_cast<FavButton*>(m_popupComponent.data());
     if (!button)
         return;
-    const qint32 id = PositionFromName(button->objectName(), QStringLiteral("FavBtn"));
+    RemoveFavorite(PositionFromName(button->objectName(), QStringLiteral("FavBtn")));
+}
+
+void TFrmFav::RemoveFavorite(qint32 id) {
     const int count = id < 0 ? 0 : FindFavoriteById(id);
     if (count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("File not found"), QStringLiteral("Error"),
@@ -536,7 +554,8 @@ void TFrmFav::MenuRemoveFavClick() {
     // Only the ID changes: the record keeps its place and its other bytes.
     appState().CurrentFavorite.setId(-1);
     OverwriteFavorite(count);
-    delete button;
+    // A button still waiting for its page is made first, so that it never shows later.
+    delete favoriteButton(id);
 }
 
 void TFrmFav::hotykey() {
@@ -779,6 +798,18 @@ void TFrmFav::mouseDoubleClickEvent(QMouseEvent* event) {
     // only one on the window's own surface asks for a category.
     if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
         FormDblClick();
+}
+
+void TFrmFav::keyPressEvent(QKeyEvent* event) {
+    // Only keys that no control took come here: a letter on a button or a tab, never Space or
+    // the arrows they use.
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (held == Qt::NoModifier && FindBox::opensWith(event->text())) {
+        m_findBox->open(event->text());
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TFrmFav::FormDblClick() { runGuarded([this] { SBtnNewCateClick(); }); }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ButtonBox;
+class FindBox;
 struct CategoryProblem;
 class IniDocument;
 class MainWindowHost;
@@ -64,10 +65,17 @@ public:
 
     // Opening favorites.
     void FavBtnClick(FavButton* sender);
+    // Opens a favorite's link as a click on its button does, in the mode the options set.
+    void OpenFavorite(const QString& link);
     void MenuOpenUrlClick();
     // Edit and Delete of the favorite menu, on the button it was opened for.
     void MenuEditFavClick();
     void MenuRemoveFavClick();
+    // The same for the favorite with this ID, whether or not its button exists yet.
+    void EditFavorite(qint32 id);
+    void RemoveFavorite(qint32 id);
+    // The find box over the pages: a printable key that no control takes, or Ctrl+F, opens it.
+    FindBox* findBox() const { return m_findBox; }
     // The hotkey was pressed: an add-mode editor.
     void hotykey();
     // The favorite button on which the favorite menu was opened last.
@@ -141,6 +149,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -162,6 +171,7 @@ private:
 
     MainWindowHost* m_host = nullptr;
     QTabWidget* m_pageControl = nullptr;
+    FindBox* m_findBox = nullptr;
     QToolButton* m_sbtnAbout = nullptr;
     QToolButton* m_sbtnSetup = nullptr;
     QToolButton* m_sbtnNewCate = nullptr;

@@ -5,7 +5,8 @@
 
 class TFrmAbout;
 
-// The Help popup of the main window's toolbar: help file, mail to support, updater, about box.
+// The Help popup of the main window's toolbar: help file, mail to support, updater, about box;
+// after a separator, the link check.
 class HelpMenu : public QMenu {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
 signals:
     void importBookmarksRequested();
     void exportBookmarksRequested();
+    // "Check Links…": the window that checks the favorites' links.
+    void checkLinksRequested();
 
 private:
     QPointer<TFrmAbout> m_aboutBox;

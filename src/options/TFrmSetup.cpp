@@ -99,6 +99,13 @@ void TFrmSetup::createControls() {
                            QStringLiteral("If checked,Pinlet will be loaded automatically on windows startup."));
     m_checkBox3 = addCheck(group1, "CheckBox3", QStringLiteral("Enable Hotkey(Ctrl+D)"), 32, 67, 145,
                            QStringLiteral("If checked,Hotkey(Ctrl+D) can be used to add favorites"));
+    // After the check box as wide as its caption came out in this font, to the group's edge.
+    m_assignedKey = new QLabel(group1);
+    m_assignedKey->setObjectName(QStringLiteral("AssignedKey"));
+    const int keyX = m_checkBox3->geometry().right() + 5;
+    m_assignedKey->setGeometry(keyX, m_checkBox3->y(), std::max(0, group1->width() - keyX - 6), m_checkBox3->height());
+    m_assignedKey->setTextFormat(Qt::PlainText);
+    m_assignedKey->hide();
 
     m_button1 = new QPushButton(QStringLiteral("OK"), this);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -122,6 +129,11 @@ void TFrmSetup::createControls() {
     QWidget::setTabOrder(m_button2, m_checkBox1);
     QWidget::setTabOrder(m_checkBox1, m_checkBox2);
     QWidget::setTabOrder(m_checkBox2, m_checkBox3);
+}
+
+void TFrmSetup::setAssignedTrigger(const QString& trigger) {
+    m_assignedKey->setText(QStringLiteral("(desktop: %1)").arg(trigger));
+    m_assignedKey->setVisible(!trigger.isEmpty());
 }
 
 void TFrmSetup::FormCreate() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFrmFav;
@@ -25,6 +26,10 @@ public:
     void Button2Click();
     // Lays out every favorite button of the main window anew with the written layout.
     void MyReSet();
+
+    // The key the desktop assigned to the hotkey where it chose one (a Wayland desktop),
+    // shown after the hotkey's check box; empty shows nothing.
+    void setAssignedTrigger(const QString& trigger);
 
     // The program that the autostart entry starts: the running executable.
     static QString executablePath();
@@ -48,6 +53,7 @@ private:
     QCheckBox* m_checkBox1 = nullptr;
     QCheckBox* m_checkBox2 = nullptr;
     QCheckBox* m_checkBox3 = nullptr;
+    QLabel* m_assignedKey = nullptr;
     QPushButton* m_button1 = nullptr;
     QPushButton* m_button2 = nullptr;
     SetupValues m_old;

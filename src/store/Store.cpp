@@ -15,6 +15,12 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+quint64 g_favDataWrites = 0;
+} // namespace
+
+quint64 FavDataWrites() { return g_favDataWrites; }
+
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
 QString FavDataPath() { return dataFolder() + product::FavDataFileName; }
@@ -22,14 +28,17 @@ QString FavDataPath() { return dataFolder() + product::FavDataFileName; }
 IniFile configFile() { return IniFile(ConfigPath()); }
 
 void CreateFavDataWhenMissing() {
-    if (!QFileInfo::exists(FavDataPath()))
+    if (!QFileInfo::exists(FavDataPath())) {
+        ++g_favDataWrites;
         RecordFile::create(FavDataPath());
+    }
 }
 
 void AppendFavorite() {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
     f.seek(f.size());
+    ++g_favDataWrites;
     f.write(appState().CurrentFavorite.data());
 }
 
@@ -39,23 +48,35 @@ void AppendFavorites(const std::vector<FavoriteRecord>& records) {
     f.seek(f.size());
     for (const FavoriteRecord& rec : records) {
         appState().CurrentFavorite = rec;
+        ++g_favDataWrites;
         f.write(appState().CurrentFavorite.data());
     }
 }
 
-void ForEachFavorite(const std::function<void()>& visit) {
+namespace {
+void readRecords(FavoriteRecord& into, const std::function<void(int count)>& visit) {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
     // Read in blocks: one system call for many records.
     constexpr qint64 kBlock = 256;
     QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
+    int count = 0;
     while (const qint64 n = f.readNextBlock(block.data(), kBlock)) {
         for (qint64 k = 0; k < n; ++k) {
-            std::memcpy(appState().CurrentFavorite.data(), block.constData() + k * FavoriteRecord::Size,
-                        FavoriteRecord::Size);
-            visit();
+            std::memcpy(into.data(), block.constData() + k * FavoriteRecord::Size, FavoriteRecord::Size);
+            visit(++count);
         }
     }
+}
+} // namespace
+
+void ForEachFavorite(const std::function<void()>& visit) {
+    readRecords(appState().CurrentFavorite, [&](int) { visit(); });
+}
+
+void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit) {
+    FavoriteRecord rec;
+    readRecords(rec, [&](int count) { visit(rec, count); });
 }
 
 int FindFavoriteById(qint32 id) {
@@ -75,6 +96,7 @@ void OverwriteFavorite(int count) {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
     f.seek(count - 1);
+    ++g_favDataWrites;
     f.write(appState().CurrentFavorite.data());
 }
 
@@ -90,6 +112,7 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
         if (rec.bytes(FavoriteRecord::Field::Category) == old) {
             rec.setCategory(newName);
             f.seek(k);
+            ++g_favDataWrites;
             f.write(rec.data());
             ++rewritten;
         }

@@ -9,6 +9,8 @@
 
 class FavoriteRecord;
 
+class FavoriteRecord;
+
 // Operations on Config.INI and Fav.Dat. Every record read or written passes through
 // appState().CurrentFavorite. Files are opened and closed inside each operation.
 QString ConfigPath();
@@ -23,6 +25,12 @@ void AppendFavorite();
 void AppendFavorites(const std::vector<FavoriteRecord>& records);
 // Reads every whole record in order into CurrentFavorite and calls visit after each.
 void ForEachFavorite(const std::function<void()>& visit);
+// The same for readers that keep their own copy of what they read (search, link check):
+// CurrentFavorite stays as it was. count is the record's 1-based position.
+void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit);
+// How many times this run has written Fav.Dat: a reader that keeps what it read reads again
+// when this has moved on.
+quint64 FavDataWrites();
 // Finds the first record with this ID; leaves it in CurrentFavorite and returns its 1-based
 // count, or 0 when no record has it.
 int FindFavoriteById(qint32 id);

@@ -74,6 +74,18 @@ bool toLength(const QByteArray& text, qint64& out) {
     return true;
 }
 
+// A Content-Length into length (-1 until one is read); why it cannot be taken, or empty text.
+// Two different lengths in one answer describe no file.
+QString takeLength(const QByteArray& text, qint64& length) {
+    qint64 value = 0;
+    if (!toLength(text, value))
+        return QStringLiteral("'%1' is not a valid length").arg(QString::fromLatin1(text));
+    if (length >= 0 && value != length)
+        return QStringLiteral("The server's answer gives two lengths");
+    length = value;
+    return {};
+}
+
 // "bytes first-last/total", total may be "*".
 bool parseContentRange(const QByteArray& value, qint64& first, qint64& last, qint64& total) {
     QByteArray v = value;
@@ -240,6 +252,12 @@ HttpDownloader::Header HttpDownloader::readHeader(int& status, QList<QByteArray>
         if (line.text == "\r\n")
             return status ? Header::Complete : Header::Failed;
         const QByteArray text = line.text.chopped(2);
+        // A line that begins with a blank continues the field above it (an old way of folding
+        // long fields): read alone, "Content-Length: 10" + " 0" would pass for a length of 10.
+        if ((text.startsWith(' ') || text.startsWith('\t')) && !lines.isEmpty()) {
+            lines.last() += ' ' + text.trimmed();
+            continue;
+        }
         if (lines.isEmpty() && status == 0) {
             status = statusOf(text);
             if (status == 0) {
@@ -324,8 +342,10 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
         qint64 totalLength = -1;
         for (const QByteArray& line : lines) {
             QByteArray v;
-            if (headerValue(line, "Content-Length", v) && !toLength(v, totalLength))
-                return finish(false, QStringLiteral("'%1' is not a valid length").arg(QString::fromLatin1(v)));
+            if (!headerValue(line, "Content-Length", v))
+                continue;
+            if (const QString why = takeLength(v, totalLength); !why.isEmpty())
+                return finish(false, why);
         }
         // Without the full length nothing can show that the file is complete.
         if (totalLength < 0)
@@ -342,18 +362,24 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
         qint64 remainingLength = -1;
         qint64 first = -1, last = -1, rangeTotal = -1;
         bool rangeValid = false;
+        QByteArray range;
         for (const QByteArray& line : lines) {
             QByteArray v;
             if (headerValue(line, "Content-Range", v)) {
+                // Two different ranges in one answer: neither can be trusted.
+                if (RangeAnswered && v != range)
+                    return finish(false, QStringLiteral("The server's answer gives two ranges"));
                 RangeAnswered = true;
+                range = v;
                 rangeValid = parseContentRange(v, first, last, rangeTotal);
             } else if ((headerValue(line, "Transfer-Encoding", v) || headerValue(line, "Content-Encoding", v)) &&
                        v.toLower() != "identity") {
                 // Framed or packed bytes are not the file's bytes.
                 return finish(false,
                               QStringLiteral("The server sent the file encoded (%1)").arg(QString::fromLatin1(v)));
-            } else if (headerValue(line, "Content-Length", v) && !toLength(v, remainingLength)) {
-                return finish(false, QStringLiteral("'%1' is not a valid length").arg(QString::fromLatin1(v)));
+            } else if (headerValue(line, "Content-Length", v)) {
+                if (const QString why = takeLength(v, remainingLength); !why.isEmpty())
+                    return finish(false, why);
             }
         }
         // Nothing is left to fetch: the server says so with 416 (or sends an empty range).

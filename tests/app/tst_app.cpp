@@ -222,21 +222,38 @@ void TestApp::quitSignalEndsInOrderAndSavesNothing() {
 
 void TestApp::requestFromArguments_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("request");
-    const QString cwd = QDir::currentPath();
-    QTest::newRow("none") << QStringList{"Pinlet", "/min"} << "";
-    QTest::newRow("firefox") << QStringList{"Pinlet", "--import", "firefox"} << "import\tfirefox";
-    QTest::newRow("Chromium, any case") << QStringList{"Pinlet", "--import", "Chromium"} << "import\tChromium";
-    QTest::newRow("relative file") << QStringList{"Pinlet", "--import", "b m.html"} << "import\t" + cwd + "/b m.html";
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray cwd = QDir::currentPath().toUtf8();
+    QTest::newRow("none") << QStringList{"Pinlet", "/min"} << true << QByteArray("restore");
+    QTest::newRow("add the front page") << QStringList{"Pinlet", "--add-front-page"} << false
+                                        << QByteArray("add-front-page");
+    QTest::newRow("hidden, adding the front page")
+        << QStringList{"Pinlet", "-min", "--add-front-page"} << true << QByteArray("add-front-page");
+    QTest::newRow("firefox") << QStringList{"Pinlet", "--import", "firefox"} << false << QByteArray("import\tfirefox");
+    QTest::newRow("Chromium, any case") << QStringList{"Pinlet", "--import", "Chromium"} << false
+                                        << QByteArray("import\tChromium");
+    QTest::newRow("hidden, importing") << QStringList{"Pinlet", "/MIN", "--import", "firefox"} << true
+                                       << QByteArray("import\tfirefox");
+    QTest::newRow("relative file") << QStringList{"Pinlet", "--import", "b m.html"} << false
+                                   << "import\t" + cwd + "/b m.html";
     QTest::newRow("a file named firefox to export")
-        << QStringList{"Pinlet", "--export", "firefox"} << "export\t" + cwd + "/firefox";
-    QTest::newRow("option without value") << QStringList{"Pinlet", "--export"} << "";
+        << QStringList{"Pinlet", "--export", "firefox"} << false << "export\t" + cwd + "/firefox";
+    // "min" in a file name later on does not hide the window.
+    QTest::newRow("export to a file named min")
+        << QStringList{"Pinlet", "--export", "min.html"} << false << "export\t" + cwd + "/min.html";
+    QTest::newRow("the first command counts")
+        << QStringList{"Pinlet", "--export", "a.html", "--add-front-page"} << false << "export\t" + cwd + "/a.html";
+    QTest::newRow("option without value") << QStringList{"Pinlet", "--export"} << false << QByteArray("restore");
+    QTest::newRow("empty file name") << QStringList{"Pinlet", "--export", ""} << false << QByteArray("restore");
 }
 
 void TestApp::requestFromArguments() {
     QFETCH(QStringList, args);
-    QFETCH(QString, request);
-    QCOMPARE(RequestFromArguments(args), request);
+    QFETCH(bool, hidden);
+    QFETCH(QByteArray, line);
+    QCOMPARE(RequestFromArguments(args).toLine(), line);
+    QCOMPARE(StartHiddenRequested(args), hidden);
 }
 
 void TestApp::secondStartHandsOverExportAndImport() {

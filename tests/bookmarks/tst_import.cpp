@@ -2,6 +2,7 @@
 #include "ButtonBox.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
+#include "InstanceRequest.h"
 #include "ProgramWindows.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"
@@ -192,7 +193,7 @@ void TestImport::unreadableSourceAddsNothing() {
 
 void TestImport::exportRequestWritesTheFile() {
     Fixture f;
-    f.run.handleRequest("export\t" + f.t.path("out.html"));
+    f.run.handleRequest(InstanceRequest::fromLine("export\t" + f.t.path("out.html").toUtf8()));
     QTRY_VERIFY(QFileInfo::exists(f.t.path("out.html")));
     const QByteArray html = f.t.read("out.html");
     QVERIFY(html.contains("<DT><H3>News</H3>"));

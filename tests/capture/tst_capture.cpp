@@ -51,6 +51,8 @@ private slots:
     void confirmRefusesEmptyCategory();
     void confirmAfterHotkeyEditorAdded();
     void cancelChangesNoByte();
+    void duplicateLine_data();
+    void duplicateLine();
     void handOverClearedOnErrorPath();
     void editOpensOnTheFoundRecord();
     void deleteChangesFourBytes();
@@ -638,6 +640,90 @@ void TestCapture::confirmAfterHotkeyEditorAdded() {
     QCOMPARE(b->text(), QStringLiteral("Le Monde F"));
     QCOMPARE(record(t.read("Fav.Dat"), 1), recordBytes(1, "News", "Le Monde FR", "https://lemonde.fr", "fr", 'x'));
     QCOMPARE(w.favoriteButton(7)->parentWidget(), w.buttonBox(1)->content());
+}
+
+void TestCapture::duplicateLine_data() {
+    QTest::addColumn<qint32>("editId"); // -1: add mode
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("line"); // empty: no line
+    const QString bbc = "This link is already saved in \u201CNews\u201D as \u201CBBC\u201D.";
+    QTest::newRow("same link") << -1 << "https://bbc.co.uk" << bbc;
+    QTest::newRow("host case, default port, slash") << -1 << "HTTPS://BBC.co.UK:443/" << bbc;
+    QTest::newRow("other path") << -1 << "https://bbc.co.uk/sport" << QString();
+    QTest::newRow("other port") << -1 << "https://bbc.co.uk:8443" << QString();
+    QTest::newRow("saved twice") << -1 << "https://nzz.ch"
+                                 << "This link is already saved in \u201CNews\u201D as \u201CNZZ\u201D, and once more.";
+    QTest::newRow("a name is shown as typed")
+        << -1 << "https://bold.example/"
+        << "This link is already saved in \u201CWork\u201D as \u201C<b>Bold</b>\u201D.";
+    QTest::newRow("removed favorite") << -1 << "https://removed.example/" << QString();
+    QTest::newRow("category without a page") << -1 << "https://orphan.example/" << QString();
+    QTest::newRow("the edited favorite itself") << 0 << "https://bbc.co.uk/" << QString();
+    QTest::newRow("another favorite's link in edit mode") << 1 << "https://bbc.co.uk/" << bbc;
+    QTest::newRow("beside the video button")
+        << 8 << "https://doc.qt.io" << "This link is already saved in \u201CWork\u201D as \u201CQt docs\u201D.";
+}
+
+// The editor says which favorite already has the link typed, without moving any field, and
+// still adds.
+void TestCapture::duplicateLine() {
+    QFETCH(qint32, editId);
+    QFETCH(QString, url);
+    QFETCH(QString, line);
+    TestFolder t;
+    t.write("Config.INI", kConfig);
+    t.write("Fav.Dat", fiveRecords() + recordBytes(5, "Work", "<b>Bold</b>", "https://bold.example", "") +
+                           recordBytes(6, "Gone", "Orphan", "https://orphan.example/", "") +
+                           recordBytes(-1, "News", "Removed", "https://removed.example/", "") +
+                           recordBytes(8, "Work", "Clip", "https://www.youtube.com/watch?v=abc", "") +
+                           recordBytes(9, "Misc", "NZZ again", "https://NZZ.ch/", ""));
+    FakeDialogs d;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
+    bool checked = false;
+    EditorDriver driver({[&](TFrmEdtFav* e) {
+        auto* label = child<QLabel>(e, "LblDuplicate");
+        QVERIFY(label);
+        QLineEdit* edit = child<QLineEdit>(e, "EdtUrl");
+        const QRect urlPlace = edit->geometry();
+        edit->setText(url);
+        QCOMPARE(label->isVisible(), !line.isEmpty());
+        if (!line.isEmpty()) {
+            QCOMPARE(label->accessibleName(), line);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(line.startsWith(label->text().chopped(1)));
+            // In the gap below the URL field: every field keeps its place.
+            QCOMPARE(edit->geometry(), urlPlace);
+            QCOMPARE(child<QLineEdit>(e, "EdtComment")->geometry(), QRect(64, 112, 409, 21));
+            for (const char* name : {"EdtUrl", "EdtComment", "EdtName", "CmbCate", "BtnDownload"}) {
+                QWidget* other = child<QWidget>(e, name);
+                QVERIFY2(!other->isVisible() || !label->geometry().intersects(other->geometry()), name);
+            }
+            QVERIFY(child<QGroupBox>(e, "GroupBox1")->contentsRect().contains(label->geometry()));
+        }
+        // It follows the field.
+        edit->setText("https://elsewhere.example/");
+        QVERIFY(!label->isVisible());
+        edit->setText(url);
+        QCOMPARE(label->isVisible(), !line.isEmpty());
+        checked = true;
+        if (editId < 0) {
+            setEdits(e, "Again", url, "", "Work");
+            click(e, "BtnApd");
+        }
+    }});
+    const int before = t.read("Fav.Dat").size();
+    if (editId < 0)
+        openAddEditor(w, 0);
+    else
+        pickFavoriteMenu(w, editId, "MenuEditFav");
+    QVERIFY(checked);
+    if (editId < 0) {
+        // The same link may be saved again.
+        QCOMPARE(driver.leftOpen, 0);
+        QCOMPARE(t.read("Fav.Dat").size(), before + 628);
+        QCOMPARE(record(t.read("Fav.Dat"), before / 628), recordBytes(10, "Work", "Again", url.toUtf8(), ""));
+    }
 }
 
 void TestCapture::cancelChangesNoByte() {

@@ -10,6 +10,7 @@
 #include "TestFolder.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -34,6 +35,7 @@ private slots:
     void autostartWrittenAndDeleted();
     void autostartPathWithBlanks();
     void newWindowAndHotKey();
+    void desktopKeyShownBesideHotKey();
 
 private:
     QScopedPointer<QTemporaryDir> m_configHome;
@@ -366,6 +368,27 @@ void TestOptions::newWindowAndHotKey() {
     QVERIFY(!appState().NewWindowMode);
     QVERIFY(t.read("Config.INI").contains("HotKey=0\n"));
     QVERIFY(t.read("Config.INI").contains("NewWindow=0\n"));
+}
+
+// A Wayland desktop may bind another key than Ctrl+D: the dialog names it after the check box,
+// whose caption stays as it is, and names nothing when the desktop chose none.
+void TestOptions::desktopKeyShownBesideHotKey() {
+    TestFolder t;
+    StandaloneMainWindow main;
+    TFrmSetup d(&main);
+    d.show();
+    auto* key = child<QLabel>(d, "AssignedKey");
+    QVERIFY(!key->isVisible());
+    d.setAssignedTrigger(QStringLiteral("Ctrl+Alt+D"));
+    QVERIFY(key->isVisible());
+    QVERIFY2(key->text().contains(QStringLiteral("Ctrl+Alt+D")), qPrintable(key->text()));
+    QCOMPARE(child<QCheckBox>(d, "CheckBox3")->text(), QStringLiteral("Enable Hotkey(Ctrl+D)"));
+    // Beside the check box, inside the group, not over it.
+    const QWidget* box = child<QCheckBox>(d, "CheckBox3");
+    QVERIFY(!key->geometry().intersects(box->geometry()));
+    QVERIFY(key->parentWidget()->rect().contains(key->geometry()));
+    d.setAssignedTrigger(QString());
+    QVERIFY(!key->isVisible());
 }
 
 QTEST_MAIN(TestOptions)

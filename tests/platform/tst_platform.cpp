@@ -13,6 +13,7 @@
 #include "Utf8.h"
 #include "WindowButtons.h"
 
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QtTest>
 #include <thread>
@@ -25,12 +26,16 @@ private slots:
     void readsDefaultsWhenMissing();
     void writesKeepFileOrder();
     void writesKeepUntouchedBytes();
+    void writesKeepEachLinesEnd_data();
+    void writesKeepEachLinesEnd();
     void keyEndsAtFirstEquals();
     void legacyTextKeepsItsBytes_data();
     void legacyTextKeepsItsBytes();
     void codePageOfLocale_data();
     void codePageOfLocale();
     void legacyKeysKeepTheirBytes();
+    void legacyNamesBesideBlanksKeepTheirBytes_data();
+    void legacyNamesBesideBlanksKeepTheirBytes();
     void refusedWriteReportsPath_data();
     void refusedWriteReportsPath();
     void utf8Cut_data();
@@ -38,7 +43,8 @@ private slots:
     void recordFileMissing();
     void errorReportAddsFullStop();
     void guardLetsOneCopyRun();
-    void guardHandsOnARequest();
+    void guardPassesTheRequest_data();
+    void guardPassesTheRequest();
     void defaultBrowser_data();
     void defaultBrowser();
     void newWindowGoesToTheBrowser_data();
@@ -118,6 +124,32 @@ void TestPlatform::writesKeepUntouchedBytes() {
     ini.writeInteger("Size", "Width", 2);
     ini.writeInteger("Size", "Height", 3);
     QCOMPARE(t.read("Config.INI"), QByteArray("[Other]\r\nName=caf\xE9\r\n[Size]\r\nWidth=2\r\nHeight=3\r\n"));
+}
+
+void TestPlatform::writesKeepEachLinesEnd_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    // Files edited on both systems mix line ends; a line the write does not touch keeps its
+    // own, a changed line too, and new lines take the first line's.
+    QTest::newRow("CR before CRLF in an LF file")
+        << QByteArray("[A]\nX=1\r\r\nY=2\r\n[Size]\nWidth=1\n") << QByteArray("[A]\nX=1\r\r\nY=2\r\n[Size]\nWidth=2\n");
+    QTest::newRow("LF lines in a CRLF file")
+        << QByteArray("[Size]\r\nWidth=1\nTop=5\n\n[B]\r\n") << QByteArray("[Size]\r\nWidth=2\nTop=5\n\n[B]\r\n");
+    QTest::newRow("changed CRLF line in an LF file")
+        << QByteArray("[Size]\nWidth=1\r\nTop=5\n") << QByteArray("[Size]\nWidth=2\r\nTop=5\n");
+    QTest::newRow("new key in a CRLF file")
+        << QByteArray("[Size]\r\nTop=5\n") << QByteArray("[Size]\r\nTop=5\nWidth=2\r\n");
+    QTest::newRow("new section in an LF file")
+        << QByteArray("[A]\nX=1\r\n") << QByteArray("[A]\nX=1\r\n\n[Size]\nWidth=2\n");
+}
+
+void TestPlatform::writesKeepEachLinesEnd() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TestFolder t;
+    t.write("Config.INI", before);
+    IniFile(t.path("Config.INI")).writeInteger("Size", "Width", 2);
+    QCOMPARE(t.read("Config.INI"), after);
 }
 
 void TestPlatform::keyEndsAtFirstEquals() {
@@ -212,6 +244,40 @@ void TestPlatform::legacyKeysKeepTheirBytes() {
     QCOMPARE(ini.readSection("Categories"), QStringList({"Caf\u00E9", QChar(0xFEFF) + QString("[News"), "Th\u00E9"}));
 }
 
+void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("part"); // which text of the file's first section is copied
+    QTest::addColumn<QByteArray>("copied");
+    // A text read from the file and written as a key of [Copy] must come back as the bytes it
+    // was read from, or records that hold those bytes no longer match it.
+    QTest::newRow("key before ' = '") << QByteArray("[Categories]\r\nR\xE9sum\xE9s = 2\r\n") << "key"
+                                      << QByteArray("R\xE9sum\xE9s");
+    QTest::newRow("key between tabs") << QByteArray("[Categories]\r\n\tCaf\xE9\t=1\r\n") << "key"
+                                      << QByteArray("Caf\xE9");
+    QTest::newRow("section in blanks") << QByteArray("[ Caf\xE9 ]\r\nA=1\r\n") << "section" << QByteArray("Caf\xE9");
+    QTest::newRow("value after '= '") << QByteArray("[Categories]\r\nA= Caf\xE9 \r\n") << "value"
+                                      << QByteArray("Caf\xE9");
+    QTest::newRow("no-break space ends the key")
+        << QByteArray("[Categories]\r\nCaf\xE9\xA0=1\r\n") << "key" << QByteArray("Caf\xE9\xA0");
+}
+
+void TestPlatform::legacyNamesBesideBlanksKeepTheirBytes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, part);
+    QFETCH(QByteArray, copied);
+    LocaleScope scope("en_US.UTF-8");
+    TestFolder t;
+    t.write("Config.INI", file);
+    IniFile ini(t.path("Config.INI"));
+    const QString section = ini.readSections().value(0);
+    const auto pairs = ini.readSectionValues(section);
+    QCOMPARE(pairs.size(), 1);
+    const QString text = part == "section" ? section : part == "key" ? pairs[0].first : pairs[0].second;
+    ini.writeInteger("Copy", text, 1);
+    const QByteArray after = t.read("Config.INI");
+    QVERIFY2(after.endsWith("[Copy]\r\n" + copied + "=1\r\n"), after.toHex(' '));
+}
+
 void TestPlatform::refusedWriteReportsPath_data() {
     QTest::addColumn<bool>("readOnlyFile");
     QTest::newRow("read-only file") << true;
@@ -287,34 +353,89 @@ void TestPlatform::guardLetsOneCopyRun() {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString id = "test-guard";
     InstanceGuard first(id);
-    QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
+    QSignalSpy requested(&first, &InstanceGuard::requested);
     QVERIFY(!first.alreadyRunning());
     bool secondRuns = false;
     std::thread later([&] {
         InstanceGuard second(id);
         secondRuns = !second.alreadyRunning();
     });
-    QVERIFY(restored.wait(5000));
+    QVERIFY(requested.wait(5000));
     later.join();
     QVERIFY(!secondRuns);
+    QCOMPARE(requested.at(0).at(0).value<InstanceRequest>(), InstanceRequest());
 }
 
-void TestPlatform::guardHandsOnARequest() {
+// What a later copy sends reaches the first as the matching request, each answered with "ok";
+// a copy of an older protocol, one that sends a line not known, one that leaves without a
+// word and one whose line is too long for any request all ask for a restore.
+void TestPlatform::guardPassesTheRequest_data() {
+    using Kind = InstanceRequest::Kind;
+    // sent: the line written to the socket; "copy": a later copy of the program hands over expected.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<InstanceRequest>("expected");
+    const QString odd = "/home/u/bookmarks 100% \n\tnew.html ";
+    QTest::newRow("a later copy adds the front page") << QByteArray("copy") << InstanceRequest{Kind::AddFrontPage, {}};
+    QTest::newRow("a later copy imports a file")
+        << QByteArray("copy") << InstanceRequest{Kind::Import, "/home/u/bookmarks file.html"};
+    QTest::newRow("a later copy exports to an odd name") << QByteArray("copy") << InstanceRequest{Kind::Export, odd};
+    QTest::newRow("a later copy restores") << QByteArray("copy") << InstanceRequest();
+    QTest::newRow("add the front page") << QByteArray("add-front-page\n") << InstanceRequest{Kind::AddFrontPage, {}};
+    QTest::newRow("import from firefox") << QByteArray("import\tfirefox\n") << InstanceRequest{Kind::Import, "firefox"};
+    QTest::newRow("restore") << QByteArray("restore\n") << InstanceRequest();
+    QTest::newRow("unknown line") << QByteArray("paint-it-blue\n") << InstanceRequest();
+    QTest::newRow("unknown command with argument") << QByteArray("delete\t/home/u\n") << InstanceRequest();
+    QTest::newRow("export without a file") << QByteArray("export\t\n") << InstanceRequest();
+    QTest::newRow("nothing") << QByteArray() << InstanceRequest();
+    QTest::newRow("endless line") << QByteArray(40000, 'x') << InstanceRequest();
+    // Read in part, the export would go to another file than the one named.
+    QTest::newRow("export line too long") << "export\t/tmp/" + QByteArray(20000, 'a') + "\n" << InstanceRequest();
+}
+
+void TestPlatform::guardPassesTheRequest() {
+    QFETCH(QByteArray, sent);
+    QFETCH(InstanceRequest, expected);
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     InstanceGuard first("test-guard-request");
-    QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
-    QSignalSpy requested(&first, &InstanceGuard::requestReceived);
+    QSignalSpy requested(&first, &InstanceGuard::requested);
+    // The program answers with a modal dialog, whose loop runs while the later copy leaves.
+    auto modalDialog = [] {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    connect(&first, &InstanceGuard::requested, this, modalDialog);
     QVERIFY(!first.alreadyRunning());
-    std::thread later([] {
-        InstanceGuard second("test-guard-request");
-        second.setRequest("import\t/home/u/bookmarks file.html");
-        second.alreadyRunning();
+    QByteArray answer;
+    std::thread later([&] {
+        if (sent == "copy") {
+            InstanceGuard second("test-guard-request");
+            answer = second.alreadyRunning(expected) ? "ok\n" : "runs";
+            return;
+        }
+        QLocalSocket socket;
+        socket.connectToServer(first.socketPath());
+        if (!socket.waitForConnected(5000))
+            return;
+        if (sent.isEmpty()) {
+            socket.disconnectFromServer();
+            return;
+        }
+        socket.write(sent);
+        socket.waitForBytesWritten(2000);
+        if (socket.waitForReadyRead(5000))
+            answer = socket.readAll();
     });
     QVERIFY(requested.wait(5000));
     later.join();
-    QCOMPARE(requested.at(0).at(0).toString(), QString("import\t/home/u/bookmarks file.html"));
-    QCOMPARE(restored.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(requested.count(), 1);
+    const auto got = requested.at(0).at(0).value<InstanceRequest>();
+    QCOMPARE(int(got.kind), int(expected.kind));
+    QCOMPARE(got.argument, expected.argument);
+    if (!sent.isEmpty())
+        QCOMPARE(answer, QByteArray("ok\n"));
 }
 
 void TestPlatform::defaultBrowser_data() {

@@ -325,6 +325,34 @@ void TestDownload::faults_data() {
     QTest::newRow("no GET length: the range tells")
         << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\n\r\n456789")
         << QByteArray("0123") << true << whole;
+    // Answers that contradict themselves describe no file: the download takes neither reading.
+    QTest::newRow("HEAD with two lengths")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\n")
+        << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole << QByteArray() << false
+        << QByteArray();
+    QTest::newRow("GET with two ranges")
+        << head10
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-5/10\r\nContent-Range: bytes 4-9/10\r\n\r\n"
+                      "456789")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("GET with two lengths")
+        << head10
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 2\r\nContent-Length: 6\r\nContent-Range: bytes 4-9/10"
+                      "\r\n\r\n456789")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("the same length twice")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 10\r\n\r\n")
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\n\r\n456789") << QByteArray("0123") << true
+        << whole;
+    // A line that begins with a blank continues the field above it.
+    QTest::newRow("HEAD length folded onto a second line")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\n")
+        << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole << QByteArray() << false
+        << QByteArray();
+    QTest::newRow("folded field that decides nothing")
+        << QByteArray("HTTP/1.1 200 OK\r\nServer: nginx\r\n\t(Debian)\r\nContent-Length: 10\r\n\r\n")
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\n\r\n456789") << QByteArray("0123") << true
+        << whole;
     QTest::newRow("chunked body")
         << head10
         << QByteArray("HTTP/1.1 206 Partial\r\nTransfer-Encoding: chunked\r\nContent-Range: bytes 4-9/10\r\n\r\n"

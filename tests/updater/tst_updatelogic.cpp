@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -24,6 +26,8 @@ private slots:
     void badDates_data();
     void badDates();
     void listDateAgainstFileTime();
+    void listDateInTheSpringGap_data();
+    void listDateInTheSpringGap();
     void nameMatching_data();
     void nameMatching();
     void endProcessStopsOnlyMatches();
@@ -149,6 +153,33 @@ void TestUpdateLogic::listDateAgainstFileTime() {
     QVERIFY(f.setFileTime(t, QFileDevice::FileModificationTime));
     f.close();
     QCOMPARE(GetFileDate(f.fileName()).value(), t);
+}
+
+void TestUpdateLogic::listDateInTheSpringGap_data() {
+    QTest::addColumn<QTime>("installed");
+    QTest::addColumn<bool>("later");
+    // 02:30 on the night Central European clocks go from 02:00 to 03:00 is no instant: it stays
+    // between the file times around it, as the wall clock orders them.
+    QTest::newRow("file from before the gap") << QTime(1, 59) << true;
+    QTest::newRow("file from the gap's end") << QTime(3, 0) << false;
+    QTest::newRow("file from after the gap") << QTime(3, 10) << false;
+}
+
+void TestUpdateLogic::listDateInTheSpringGap() {
+    QFETCH(QTime, installed);
+    QFETCH(bool, later);
+    // A rule rather than a zone name: no time zone files needed.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        oldTz.isNull() ? qunsetenv("TZ") : qputenv("TZ", oldTz);
+        tzset();
+    });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QDate day(2026, 3, 29);
+    QVERIFY(parseLocaleDateTime(QStringLiteral("2026-03-29 02:30:00")).isValid());
+    QCOMPARE(listDateIsLater(QStringLiteral("2026-03-29 02:30:00"), QDateTime(day, installed)), later);
 }
 
 void TestUpdateLogic::nameMatching_data() {

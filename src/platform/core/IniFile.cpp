@@ -26,7 +26,7 @@ std::optional<QString> headerName(const QByteArray& line) {
     const int close = t.indexOf(']');
     if (close < 0)
         return std::nullopt;
-    return decode(t.mid(1, close - 1)).trimmed();
+    return decode(t.mid(1, close - 1).trimmed());
 }
 
 struct KeyLine {
@@ -35,6 +35,8 @@ struct KeyLine {
 };
 
 // A key ends at the first "=" of its line; comment lines and lines without "=" hold no key.
+// Names and values lose their ASCII blanks before they are decoded, never after: a text that
+// was decoded with its blanks would be written back in other bytes than it was read from.
 std::optional<KeyLine> keyLine(const QByteArray& line) {
     const QByteArray t = line.trimmed();
     if (t.isEmpty() || t.startsWith(';') || t.startsWith('['))
@@ -42,7 +44,7 @@ std::optional<KeyLine> keyLine(const QByteArray& line) {
     const int eq = t.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return KeyLine{decode(t.left(eq)).trimmed(), decode(t.mid(eq + 1)).trimmed()};
+    return KeyLine{decode(t.left(eq).trimmed()), decode(t.mid(eq + 1).trimmed())};
 }
 
 QByteArray makeLine(const QString& key, const QString& value) {
@@ -120,9 +122,6 @@ IniDocument IniDocument::parse(QByteArray all) {
     if (all.isEmpty())
         return doc;
     doc.m_lines = all.split('\n');
-    for (QByteArray& line : doc.m_lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
     return doc;
 }
 
@@ -138,7 +137,7 @@ void IniDocument::save(const QString& path) const {
     if (m_bom)
         out += kBom;
     for (const QByteArray& line : m_lines)
-        out += line + newline();
+        out += line + '\n';
     if (!saveFileAtomic(path, out))
         throw refused;
 }
@@ -200,23 +199,24 @@ int IniDocument::readInteger(const QString& section, const QString& key, int def
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
     const int at = findKey(section, key);
     if (at >= 0) {
-        // The key keeps its bytes, as spelt in the file, and its place; only the value changes.
+        // The key keeps its bytes, as spelt in the file, its place and its line end; only the
+        // value changes.
         const QByteArray& line = m_lines[at];
-        m_lines[at] = line.left(line.indexOf('=') + 1) + filetext::encode(value);
+        m_lines[at] = line.left(line.indexOf('=') + 1) + filetext::encode(value) + (line.endsWith('\r') ? "\r" : "");
         return;
     }
     const int header = findSection(section);
     if (header < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QByteArray());
-        m_lines.append('[' + filetext::encode(section) + ']');
-        m_lines.append(makeLine(key, value));
+            m_lines.append(newLine(QByteArray()));
+        m_lines.append(newLine('[' + filetext::encode(section) + ']'));
+        m_lines.append(newLine(makeLine(key, value)));
         return;
     }
     int insert = sectionEnd(header);
     while (insert > header + 1 && m_lines[insert - 1].trimmed().isEmpty())
         --insert;
-    m_lines.insert(insert, makeLine(key, value));
+    m_lines.insert(insert, newLine(makeLine(key, value)));
 }
 
 void IniDocument::setInteger(const QString& section, const QString& key, int value) {
@@ -244,8 +244,8 @@ void IniDocument::replaceSection(const QString& section, const QList<QPair<QStri
     int header = findSection(section);
     if (header < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QByteArray());
-        m_lines.append('[' + filetext::encode(section) + ']');
+            m_lines.append(newLine(QByteArray()));
+        m_lines.append(newLine('[' + filetext::encode(section) + ']'));
         header = m_lines.size() - 1;
     }
     int end = sectionEnd(header);
@@ -255,7 +255,7 @@ void IniDocument::replaceSection(const QString& section, const QList<QPair<QStri
     m_lines.erase(m_lines.begin() + header + 1, m_lines.begin() + end);
     int at = header + 1;
     for (const auto& [key, value] : pairs)
-        m_lines.insert(at++, makeLine(key, value));
+        m_lines.insert(at++, newLine(makeLine(key, value)));
 }
 
 QStringList IniDocument::keys(const QString& section) const {

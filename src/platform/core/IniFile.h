@@ -46,8 +46,10 @@ private:
     int findSection(const QString& section) const;
     int sectionEnd(int header) const;
     int findKey(const QString& section, const QString& key) const;
-    QByteArray newline() const { return m_crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n"); }
+    // A new line ends as the file's first line does.
+    QByteArray newLine(QByteArray text) const { return m_crlf ? text + '\r' : text; }
 
+    // Each line as read up to its "\n": a "\r" before it stays, so every line keeps its own end.
     QList<QByteArray> m_lines;
     bool m_crlf = false;
     bool m_bom = false;

@@ -37,7 +37,8 @@ QString runtimeFolder() {
     return dir;
 }
 
-constexpr qint64 kMaxRequest = 8192;
+// Room for "export", a tab and a file name of PATH_MAX bytes with some of them escaped.
+constexpr qint64 kMaxLine = 16 * 1024;
 
 } // namespace
 
@@ -54,7 +55,7 @@ InstanceGuard::~InstanceGuard() {
         ::close(m_fd);
 }
 
-bool InstanceGuard::alreadyRunning() {
+bool InstanceGuard::alreadyRunning(const InstanceRequest& request) {
     // Close-on-exec: a program this copy starts (the updater) must not inherit the lock.
     m_fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
@@ -62,7 +63,7 @@ bool InstanceGuard::alreadyRunning() {
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(m_fd);
         m_fd = -1;
-        signalFirstCopy();
+        signalFirstCopy(request);
         return true;
     }
     // Holding the lock, any socket left behind belongs to a copy that died.
@@ -72,18 +73,14 @@ bool InstanceGuard::alreadyRunning() {
     if (m_server->listen(m_socketPath)) {
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = m_server->nextPendingConnection()) {
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                // One line: "restore", or a request with its argument after a tab.
-                connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                    if (!s->canReadLine() && s->bytesAvailable() < kMaxRequest)
-                        return;
-                    const QString line = QString::fromUtf8(s->readLine(kMaxRequest)).trimmed();
-                    s->disconnect(this);
-                    s->write("ok\n");
-                    s->flush();
-                    emit restoreRequested();
-                    if (!line.isEmpty() && line != QLatin1String("restore"))
-                        emit requestReceived(line);
+                connect(s, &QLocalSocket::readyRead, this, [this, s] { answer(s); });
+                // A copy that connects and leaves without a word still asks for a restore.
+                connect(s, &QLocalSocket::disconnected, this, [this, s] {
+                    if (!s->property("answered").toBool()) {
+                        s->setProperty("answered", true);
+                        emitLater({});
+                    }
+                    s->deleteLater();
                 });
             }
         });
@@ -91,7 +88,40 @@ bool InstanceGuard::alreadyRunning() {
     return false;
 }
 
-void InstanceGuard::signalFirstCopy() {
+// Handlers open modal dialogs, whose loops would delete the socket of the request under its own
+// signal: they run from the event loop instead.
+void InstanceGuard::emitLater(const InstanceRequest& request) {
+    QMetaObject::invokeMethod(
+        this, [this, request] { emit requested(request); }, Qt::QueuedConnection);
+}
+
+void InstanceGuard::answer(QLocalSocket* socket) {
+    if (socket->property("answered").toBool())
+        return;
+    if (!socket->canReadLine()) {
+        // A line longer than any request is not waited for to its end.
+        if (socket->bytesAvailable() > kMaxLine) {
+            socket->setProperty("answered", true);
+            socket->write("ok\n");
+            socket->flush();
+            emitLater({});
+        }
+        return;
+    }
+    socket->setProperty("answered", true);
+    QByteArray line = socket->readLine(kMaxLine + 1);
+    socket->write("ok\n");
+    socket->flush();
+    // Cut short, the line would name another file than the one asked for.
+    if (!line.endsWith('\n')) {
+        emitLater({});
+        return;
+    }
+    line.chop(1);
+    emitLater(InstanceRequest::fromLine(line));
+}
+
+void InstanceGuard::signalFirstCopy(const InstanceRequest& request) {
     // The first copy may still be starting: keep trying for a moment. A failed signal is not
     // reported; this copy ends all the same.
     QElapsedTimer timer;
@@ -100,7 +130,7 @@ void InstanceGuard::signalFirstCopy() {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(500)) {
-            socket.write((m_request.isEmpty() ? QByteArray("restore") : m_request.toUtf8()) + '\n');
+            socket.write(request.toLine() + '\n');
             socket.waitForBytesWritten(500);
             socket.waitForReadyRead(2000);
             return;

@@ -97,6 +97,27 @@ QTime parseTime(const QString& whole, QString text, const QLocale& locale) {
         invalid(whole);
     return t;
 }
+// The local time that the wall clock shows as date and time. A time that a change to summer
+// time skips (02:30 when the clocks go from 02:00 to 03:00) is no instant of its own: it reads
+// as the first minute after the gap, which keeps its wall-clock order against every real time.
+QDateTime wallClock(const QDate& date, const QTime& time) {
+    const QDateTime exact(date, time);
+    if (exact.isValid())
+        return exact;
+    QDate day = date;
+    QTime minute(time.hour(), time.minute());
+    // No zone skips more than a day.
+    for (int i = 0; i < 2 * 24 * 60; ++i) {
+        const QTime next = minute.addSecs(60);
+        if (next < minute)
+            day = day.addDays(1);
+        minute = next;
+        const QDateTime after(day, minute);
+        if (after.isValid())
+            return after;
+    }
+    return exact;
+}
 } // namespace
 
 QDateTime parseLocaleDateTime(const QString& text, const QLocale& locale) {
@@ -151,5 +172,5 @@ QDateTime parseLocaleDateTime(const QString& text, const QLocale& locale) {
     if (!date.isValid())
         invalid(text);
     const QTime time = timePart.trimmed().isEmpty() ? QTime(0, 0) : parseTime(text, timePart, locale);
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }

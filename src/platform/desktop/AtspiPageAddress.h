@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // Blocking look-ups on the accessibility bus. Call them from one worker thread only: every D-Bus
 // call waits at most until the deadline, so a look-up ends soon after it.
 namespace atspi {
@@ -15,5 +18,16 @@ void EnableAccessibility(QDeadlineTimer deadline);
 // the address of the visible tab's document, else the text of the address-bar entry; empty when
 // the bus, the application or the page is not there, or the deadline passed.
 QString PageAddress(qint64 pid, const QString& windowTitle, QDeadlineTimer deadline);
+
+// The application's top-level frame that has the active state (the window with the keyboard
+// focus, whatever the window system), among the applications that isBrowser accepts by their
+// accessible name and process id.
+struct ActiveFrame {
+    qint64 pid = 0;
+    QString application;
+    QString title;
+};
+std::optional<ActiveFrame> ActiveBrowserFrame(const std::function<bool(const QString&, qint64)>& isBrowser,
+                                              QDeadlineTimer deadline);
 
 } // namespace atspi

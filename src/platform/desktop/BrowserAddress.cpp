@@ -3,7 +3,10 @@
 #include "BrowserProbe.h"
 #include "Utf8.h"
 
+#include <QFileInfo>
+
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,28 +19,47 @@ namespace {
 // its last call by itself.
 class AddressWorker {
 public:
-    struct Result {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<QString> address;
-    };
-
     static AddressWorker& instance() {
         // Never destroyed: the detached thread may still be inside a call at exit.
         static AddressWorker* worker = new AddressWorker;
         return *worker;
     }
 
-    // Queues a look-up that ends by deadline, once the worker is free; nothing when it is still
-    // busy with an earlier, abandoned look-up at queueBy.
-    std::shared_ptr<Result> post(qint64 pid, const QString& title, QDeadlineTimer deadline, QDeadlineTimer queueBy) {
-        std::unique_lock lock(m_mutex);
-        if (!m_idle.wait_for(lock, remaining(queueBy), [this] { return !m_job.has_value(); }))
-            return nullptr;
+    // Runs work on the worker once it is free and waits for its answer until deadline; nothing
+    // when the worker is still busy with an earlier, abandoned look-up at queueBy, or the work
+    // outlasts the deadline (it then finishes by itself).
+    template <typename T>
+    std::optional<T> run(std::function<T(QDeadlineTimer)> work, QDeadlineTimer deadline, QDeadlineTimer queueBy) {
+        struct Result {
+            std::mutex mutex;
+            std::condition_variable done;
+            std::optional<T> value;
+        };
         auto result = std::make_shared<Result>();
-        m_job = Job{pid, title, deadline, result};
+        const bool queued = post(
+            [work, deadline, result] {
+                atspi::EnableAccessibility(deadline);
+                T value = work(deadline);
+                std::lock_guard lock(result->mutex);
+                result->value = std::move(value);
+                result->done.notify_all();
+            },
+            queueBy);
+        if (!queued)
+            return std::nullopt;
+        std::unique_lock lock(result->mutex);
+        if (!result->done.wait_for(lock, remaining(deadline), [&] { return result->value.has_value(); }))
+            return std::nullopt;
+        return result->value;
+    }
+
+    bool post(std::function<void()> job, QDeadlineTimer queueBy) {
+        std::unique_lock lock(m_mutex);
+        if (!m_idle.wait_for(lock, remaining(queueBy), [this] { return !m_job; }))
+            return false;
+        m_job = std::move(job);
         m_wake.notify_one();
-        return result;
+        return true;
     }
 
     static std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
@@ -45,63 +67,67 @@ public:
     }
 
 private:
-    struct Job {
-        qint64 pid;
-        QString title;
-        QDeadlineTimer deadline;
-        std::shared_ptr<Result> result;
-    };
-
     AddressWorker() {
-        std::thread([this] { run(); }).detach();
+        std::thread([this] { loop(); }).detach();
     }
 
-    void run() {
+    void loop() {
         for (;;) {
-            Job job;
+            std::function<void()> job;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_job.has_value(); });
-                job = *m_job;
+                m_wake.wait(lock, [this] { return bool(m_job); });
+                job = m_job;
             }
-            atspi::EnableAccessibility(job.deadline);
-            QString address;
-            if (job.pid > 0 || !job.title.isEmpty())
-                address = atspi::PageAddress(job.pid, job.title, job.deadline);
+            job();
             {
                 std::lock_guard lock(m_mutex);
-                m_job.reset();
+                m_job = nullptr;
             }
             m_idle.notify_all();
-            {
-                std::lock_guard lock(job.result->mutex);
-                job.result->address = address;
-            }
-            job.result->done.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::optional<Job> m_job;
+    std::function<void()> m_job;
 };
+
+// The browsers are known by their accessible application name or, failing that, by the name
+// of the program their process runs.
+bool isBrowserApplication(const QString& application, qint64 pid) {
+    if (isKnownBrowserClass(application))
+        return true;
+    if (pid <= 0)
+        return false;
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return isKnownBrowserClass(QFileInfo(program).fileName());
+}
 
 } // namespace
 
 void PrepareBrowserAddress() {
-    AddressWorker::instance().post(0, {}, QDeadlineTimer(3000), QDeadlineTimer(0));
+    AddressWorker::instance().post([] { atspi::EnableAccessibility(QDeadlineTimer(3000)); }, QDeadlineTimer(0));
 }
 
 QString BrowserAddress(const BrowserWindowInfo& window, int timeoutMs) {
     if (window.pid <= 0 && window.title.isEmpty())
         return {};
     const QDeadlineTimer deadline(qMax(timeoutMs, 1));
-    const auto result = AddressWorker::instance().post(window.pid, window.title, deadline, deadline);
-    if (!result)
-        return {};
-    std::unique_lock lock(result->mutex);
-    if (!result->done.wait_for(lock, AddressWorker::remaining(deadline), [&] { return result->address.has_value(); }))
-        return {};
-    return utf8::cutText(*result->address, 1023);
+    const qint64 pid = window.pid;
+    const QString title = window.title;
+    const std::optional<QString> address = AddressWorker::instance().run<QString>(
+        [pid, title](QDeadlineTimer until) { return atspi::PageAddress(pid, title, until); }, deadline, deadline);
+    return address ? utf8::cutText(*address, 1023) : QString();
+}
+
+std::optional<BrowserWindowInfo> ActiveBrowserWindow(int timeoutMs) {
+    const QDeadlineTimer deadline(qMax(timeoutMs, 1));
+    const auto frame = AddressWorker::instance().run<std::optional<atspi::ActiveFrame>>(
+        [](QDeadlineTimer until) { return atspi::ActiveBrowserFrame(isBrowserApplication, until); }, deadline,
+        deadline);
+    if (!frame || !*frame)
+        return std::nullopt;
+    return BrowserWindowInfo{0, (*frame)->pid, (*frame)->application, (*frame)->title};
 }

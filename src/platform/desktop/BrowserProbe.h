@@ -23,3 +23,8 @@ std::optional<BrowserWindowInfo> FrontBrowserWindow();
 // The address of the page that window shows, read through the accessibility bus; empty when
 // the bus, the browser's accessibility or the page is not there. Gives up after timeoutMs.
 QString BrowserAddress(const BrowserWindowInfo& window, int timeoutMs = 300);
+
+// The known browser's frame that the accessibility bus reports active (the focused window,
+// native Wayland ones included), with its process and title; its window id is 0. Nothing when
+// no browser window has the focus or the bus does not answer within timeoutMs.
+std::optional<BrowserWindowInfo> ActiveBrowserWindow(int timeoutMs = 500);

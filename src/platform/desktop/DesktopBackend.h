@@ -9,7 +9,7 @@
 class GlobalHotkey;
 class QWidget;
 
-// What one window system (X11; a Wayland compositor later) does for the desktop services.
+// What one window system (X11, a Wayland session) does for the desktop services.
 // The build chooses its backends (PINLET_DESKTOP_BACKENDS); the services ask them in that
 // order. A backend answers "not here" (nothing, or no effect) when the program does not run
 // on its window system, so that the next one can answer instead.

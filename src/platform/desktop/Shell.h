@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkUrl.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,11 +28,6 @@ public:
     void startProgram(const QString& program, const QStringList& arguments) override;
 };
 
-// True for links that a web browser opens (http, https, ftp, and "www." without a scheme).
-bool IsWebLink(const QString& link);
-// The link as a URL: a local path becomes a file URL.
-class QUrl;
-QUrl LinkToUrl(const QString& link);
 
 // The command of the default web browser, without the link: $BROWSER when set (its first
 // entry), else the desktop's default from mimeapps.list and the browser's .desktop entry,

@@ -1,0 +1,216 @@
+// Typing-to-find and the link check at scale: 100,000 favorites in 100 categories.
+// Usage: bench_find [--links BASE-URL]
+//   Prints the time of each keystroke in the find box (median and worst over typed words),
+//   the index's first read, the editor's look-up of a repeated link, and, with --links, the
+//   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/).
+#include "AppState.h"
+#include "FavoriteIndex.h"
+#include "FavoriteRecord.h"
+#include "FavoriteSearch.h"
+#include "FindBox.h"
+#include "LinkChecker.h"
+#include "ProgramFolder.h"
+#include "SavedLinks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+constexpr int kFavorites = 100000;
+constexpr int kCategories = 100;
+
+const QStringList kWords = {
+    "news",   "linux",  "debian", "kernel", "python",  "recipe", "garden", "travel", "music",   "video",
+    "paris",  "london", "berlin", "tokyo",  "weather", "bank",   "shop",   "forum",  "wiki",    "docs",
+    "manual", "guide",  "blog",   "photo",  "map",     "train",  "hotel",  "school", "library", "market",
+};
+const QStringList kAccented = {"caf\u00E9",      "cr\u00E8me", "r\u00E9sum\u00E9",   "Z\u00FCrich",
+                               "S\u00E3o Paulo", "na\u00EFve", "\u00C5ngstr\u00F6m", "Espa\u00F1a"};
+const QStringList kCjk = {"\u65B0\u95FB", "\u4E2D\u6587", "\u5929\u6C14", "\u97F3\u4E50"};
+
+QString word(QRandomGenerator& r) {
+    const int k = r.bounded(100);
+    if (k < 10)
+        return kAccented[r.bounded(kAccented.size())];
+    if (k < 14)
+        return kCjk[r.bounded(kCjk.size())];
+    return kWords[r.bounded(kWords.size())];
+}
+
+QStringList makeFiles(const QString& folder) {
+    QRandomGenerator r(12345);
+    QStringList categories;
+    QByteArray ini = "[Categories]\n";
+    for (int c = 0; c < kCategories; ++c) {
+        categories << QStringLiteral("Cat%1").arg(c, 3, 10, QLatin1Char('0'));
+        ini += categories.last().toUtf8() + "=1\n";
+    }
+    QFile config(folder + "/Config.INI");
+    config.open(QIODevice::WriteOnly);
+    config.write(ini);
+    QFile fav(folder + "/Fav.Dat");
+    fav.open(QIODevice::WriteOnly);
+    FavoriteRecord rec;
+    for (int i = 0; i < kFavorites; ++i) {
+        rec.clear();
+        rec.setId(i);
+        rec.setCategory(categories[r.bounded(kCategories)]);
+        rec.setName(word(r) + ' ' + word(r) + ' ' + QString::number(i));
+        rec.setUrl(QStringLiteral("https://www.%1%2.example/%3/%4")
+                       .arg(kWords[r.bounded(kWords.size())])
+                       .arg(i % 977)
+                       .arg(kWords[r.bounded(kWords.size())])
+                       .arg(i));
+        rec.setComment(r.bounded(3) == 0 ? word(r) + ' ' + word(r) : QString());
+        fav.write(rec.data(), FavoriteRecord::Size);
+    }
+    return categories;
+}
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+// One typed character, as the keyboard sends it (any script).
+void typeChar(QWidget* target, QChar c) {
+    QKeyEvent press(QEvent::KeyPress,
+                    c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                    Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &release);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double worst(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
+// The processor time this thread has used, in ms: what a keystroke costs, whatever other
+// programs of a busy machine take meanwhile.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void timed(const char* what, const std::function<void()>& run) {
+    QElapsedTimer clock;
+    clock.start();
+    const double c0 = cpuMs();
+    run();
+    std::printf("%-40s %9.2f ms (processor %.2f ms)\n", what, ms(clock.nsecsElapsed()), cpuMs() - c0);
+}
+
+// Each word is typed kRounds times; every keystroke is timed from the key to the painted list.
+void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
+    constexpr int kRounds = 5;
+    const QStringList typed = {"cafe", "news 1", "linux", "https", "zzqx", "resume", "\u65B0\u95FB", "tokyo hotel"};
+    std::vector<double> allWall, allCpu;
+    std::printf("per keystroke, ms, %d rounds of each word (search: the look-up alone, processor time)\n", kRounds);
+    std::printf("%-12s %9s %9s %9s %9s %9s\n", "typed", "wall:med", "wall:max", "cpu:med", "cpu:max", "search");
+    for (const QString& text : typed) {
+        std::vector<double> wall, cpu, search;
+        QElapsedTimer clock;
+        for (int round = 0; round < kRounds; ++round) {
+            FavoriteSearch alone(index);
+            for (int k = 0; k < text.size(); ++k) {
+                const double c0 = cpuMs();
+                alone.find(text.left(k + 1), FindBox::kShown);
+                search.push_back(cpuMs() - c0);
+            }
+            for (int k = 0; k < text.size(); ++k) {
+                const double c0 = cpuMs();
+                clock.start();
+                if (k == 0)
+                    box.open(text.left(1));
+                else
+                    typeChar(box.edit(), text.at(k));
+                // The list as the screen shows it: laid out and painted.
+                QApplication::processEvents();
+                host.repaint();
+                wall.push_back(ms(clock.nsecsElapsed()));
+                cpu.push_back(cpuMs() - c0);
+            }
+            QTest::keyClick(box.edit(), Qt::Key_Escape);
+        }
+        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %9.2f   %s\n", qPrintable(text), median(wall), worst(wall),
+                    median(cpu), worst(cpu), worst(search),
+                    qPrintable(box.findChild<QWidget*>("LblFindCount")->property("text").toString()));
+        allWall.insert(allWall.end(), wall.begin(), wall.end());
+        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
+    }
+    std::printf("%-12s %9.2f %9.2f %9.2f %9.2f   over %zu keystrokes (target: 16 ms)\n", "all", median(allWall),
+                worst(allWall), median(allCpu), worst(allCpu), allWall.size());
+}
+
+void linkCheck(const QString& base) {
+    QStringList links;
+    for (int i = 0; i < 1000; ++i)
+        links << base + (i % 10 == 9 ? QStringLiteral("gone/%1").arg(i) : QStringLiteral("ok/%1").arg(i));
+    LinkChecker checker;
+    int alive = 0, dead = 0;
+    bool ended = false;
+    QObject::connect(&checker, &LinkChecker::checked, [&](int, const LinkCheckResult& r) {
+        (r.state == LinkCheckResult::State::Alive ? alive : dead)++;
+    });
+    QObject::connect(&checker, &LinkChecker::finished, [&] { ended = true; });
+    QElapsedTimer clock;
+    clock.start();
+    checker.start(links);
+    while (!ended)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("link check: 1000 links in %.2f s, %d alive, %d dead, %d at a time (target: 10 s)\n",
+                double(clock.nsecsElapsed()) / 1e9, alive, dead, LinkChecker::kParallel);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTemporaryDir dir;
+    setProgramFolderForTesting(dir.path());
+    std::printf("making %d favorites in %d categories...\n", kFavorites, kCategories);
+    appState().CategoryList = makeFiles(dir.path());
+
+    FavoriteIndex index;
+    timed("index: first read of Fav.Dat", [&] { index.refresh(appState().CategoryList); });
+    timed("index: read again, unchanged", [&] { index.refresh(appState().CategoryList); });
+    SavedLinks links;
+    timed("editor: the links of all favorites", [&] { links = SavedLinks(index); });
+    timed("editor: one look-up", [&] { links.favoritesWith(index.url(kFavorites / 2)); });
+    QWidget host;
+    host.resize(800, 600);
+    QWidget pages(&host);
+    pages.setGeometry(0, 40, 800, 540);
+    FindBox box(&pages, &host);
+    host.show();
+    timed("find box: first opening, reads Fav.Dat", [&] { box.open(QStringLiteral("x")); });
+    box.dismiss();
+    typing(host, box, index);
+
+    const int at = int(args.indexOf(QStringLiteral("--links")));
+    if (at > 0 && at + 1 < args.size())
+        linkCheck(args.at(at + 1));
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "FavoriteIndex.h"
+
+#include "FavoriteRecord.h"
+#include "FileText.h"
+#include "Store.h"
+#include "TextFold.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+void FavoriteIndex::refresh(const QStringList& categories) {
+    const QFileInfo file(FavDataPath());
+    const Stamp now{file.filePath(), FavDataWrites(), file.size(), file.lastModified()};
+    if (m_stamp != now) {
+        clear();
+        const qsizetype records = now.size / FavoriteRecord::Size;
+        m_entries.reserve(size_t(records));
+        m_text.reserve(records * 64);
+        m_folded.reserve(records * 64);
+        // Read first, kept after: a failed read leaves nothing that seems current.
+        ReadEveryFavorite([this](const FavoriteRecord& rec, int count) {
+            if (rec.id() >= 0)
+                add(rec, count);
+        });
+        m_stamp = now;
+    }
+    if (categories != m_pages || m_pageOf.size() != m_categories.size())
+        setCategories(categories);
+}
+
+void FavoriteIndex::clear() {
+    m_entries.clear();
+    m_text.clear();
+    m_folded.clear();
+    m_categories.clear();
+    m_categoryIds.clear();
+    m_pageOf.clear();
+    m_pages.clear();
+    m_stamp.reset();
+    ++m_version;
+}
+
+void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
+    using F = FavoriteRecord::Field;
+    const QByteArray category = record.bytes(F::Category);
+    auto it = m_categoryIds.constFind(category);
+    if (it == m_categoryIds.constEnd()) {
+        it = m_categoryIds.insert(category, int(m_categories.size()));
+        m_categories.append(category);
+        m_pageOf.append(-1);
+    }
+    Entry e{record.id(), recordNo, *it, {}, {}, m_text.size(), m_folded.size()};
+    const F fields[3] = {F::Name, F::Url, F::Comment};
+    for (int f = 0; f < 3; ++f) {
+        const int at = FavoriteRecord::offset(fields[f]);
+        const int length =
+            std::min<int>(static_cast<unsigned char>(record.data()[at]), FavoriteRecord::maxLength(fields[f]));
+        const char* bytes = record.data() + at + 1;
+        // Most names and links are plain ASCII: they are shown and compared without decoding.
+        if (std::all_of(bytes, bytes + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            m_text.append(bytes, length);
+            const qsizetype from = m_folded.size();
+            m_folded.append(bytes, length);
+            for (char* c = m_folded.data() + from; c != m_folded.data() + from + length; ++c)
+                if (*c >= 'A' && *c <= 'Z')
+                    *c = char(*c - 'A' + 'a');
+            e.length[f] = e.foldedLength[f] = quint16(length);
+            continue;
+        }
+        // UTF-8 is shown as it is; other bytes, from the Windows program, through its code page.
+        const QByteArrayView view(bytes, length);
+        const QString text = view.isValidUtf8() ? QString::fromUtf8(view) : filetext::decode(view.toByteArray());
+        const QByteArray shown = view.isValidUtf8() ? view.toByteArray() : text.toUtf8();
+        const QByteArray compared = foldForSearch(text).toUtf8();
+        e.length[f] = quint16(shown.size());
+        e.foldedLength[f] = quint16(compared.size());
+        m_text += shown;
+        m_folded += compared;
+    }
+    m_entries.push_back(e);
+    ++m_version;
+}
+
+void FavoriteIndex::setCategories(const QStringList& categories) {
+    m_pages = categories;
+    QHash<QByteArray, int> pageOfName;
+    for (int i = categories.size() - 1; i >= 0; --i)
+        pageOfName.insert(filetext::encode(categories[i]), i);
+    for (int c = 0; c < m_categories.size(); ++c)
+        m_pageOf[c] = pageOfName.value(m_categories[c], -1);
+    ++m_version;
+}
+
+QString FavoriteIndex::category(int i) const {
+    const int p = page(i);
+    return p >= 0 ? m_pages.value(p) : filetext::decode(m_categories[m_entries[i].category]);
+}
+
+QString FavoriteIndex::text(int i, int field) const {
+    const Entry& e = m_entries[i];
+    qsizetype at = e.text;
+    for (int f = 0; f < field; ++f)
+        at += e.length[f];
+    return QString::fromUtf8(m_text.constData() + at, e.length[field]);
+}

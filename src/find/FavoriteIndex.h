@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class FavoriteRecord;
+
+// The live favorites of Fav.Dat, held compactly for finding them by typing: each favorite's
+// name, link and comment as shown and as the search compares them (foldForSearch), in two
+// pools of UTF-8, and its category as the page that shows it.
+class FavoriteIndex {
+public:
+    // Reads Fav.Dat again when it was written since the last read (by this run or behind its
+    // back) and places every favorite on the page of categories (page captions, in order) whose
+    // name its record holds. Throws PinletError when the file cannot be read.
+    void refresh(const QStringList& categories);
+    // Forgets everything; the next refresh reads the file.
+    void clear();
+    // A favorite as a record holds it; refresh and tests add them this way.
+    void add(const FavoriteRecord& record, int recordNo);
+    // Places the favorites on these pages; a favorite whose category is none of them has no page.
+    void setCategories(const QStringList& categories);
+
+    // Every live favorite read, file order; those without a page too.
+    int size() const { return int(m_entries.size()); }
+    qint32 id(int i) const { return m_entries[i].id; }
+    // The record's 1-based position in the file.
+    int recordNo(int i) const { return m_entries[i].recordNo; }
+    // The page showing the favorite, or -1.
+    int page(int i) const { return m_pageOf[m_entries[size_t(i)].category]; }
+    QString category(int i) const;
+    QString name(int i) const { return text(i, 0); }
+    QString url(int i) const { return text(i, 1); }
+    QString comment(int i) const { return text(i, 2); }
+    // The texts as the search compares them.
+    std::string_view foldedName(int i) const {
+        const Entry& e = m_entries[size_t(i)];
+        return {m_folded.constData() + e.folded, e.foldedLength[0]};
+    }
+    std::string_view foldedUrl(int i) const {
+        const Entry& e = m_entries[size_t(i)];
+        return {m_folded.constData() + e.folded + e.foldedLength[0], e.foldedLength[1]};
+    }
+    std::string_view foldedComment(int i) const {
+        const Entry& e = m_entries[size_t(i)];
+        return {m_folded.constData() + e.folded + e.foldedLength[0] + e.foldedLength[1], e.foldedLength[2]};
+    }
+    // All compared texts in one run, favorite after favorite; favorite i's lie from foldedStart(i)
+    // up to foldedStart(i + 1), so that one scan can pass over every favorite that does not match.
+    std::string_view foldedPool() const { return {m_folded.constData(), size_t(m_folded.size())}; }
+    qsizetype foldedStart(int i) const { return i < size() ? m_entries[size_t(i)].folded : m_folded.size(); }
+    // Moves on whenever what the index holds, or where it places it, changes.
+    quint64 version() const { return m_version; }
+
+private:
+    struct Entry {
+        qint32 id;
+        qint32 recordNo;
+        qint32 category;
+        quint16 length[3];
+        quint16 foldedLength[3];
+        qsizetype text;
+        qsizetype folded;
+    };
+    struct Stamp {
+        QString path;
+        quint64 writes = 0;
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const Stamp&) const = default;
+    };
+    QString text(int i, int field) const;
+
+    std::vector<Entry> m_entries;
+    QByteArray m_text;
+    QByteArray m_folded;
+    // Category fields as the records hold them, and the page of each.
+    QList<QByteArray> m_categories;
+    QHash<QByteArray, int> m_categoryIds;
+    QList<int> m_pageOf;
+    QStringList m_pages;
+    std::optional<Stamp> m_stamp;
+    quint64 m_version = 0;
+};

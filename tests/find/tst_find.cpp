@@ -1,0 +1,299 @@
+#include "FavoriteIndex.h"
+#include "FavoriteRecord.h"
+#include "FavoriteSearch.h"
+#include "FileText.h"
+#include "LinkKey.h"
+#include "RecordBytes.h"
+#include "SavedLinks.h"
+#include "Store.h"
+#include "TestFolder.h"
+#include "TextFold.h"
+
+#include <QtTest>
+
+// Finding favorites by typing (folding, ranking, the index following the file) and the links
+// that count as the same, without any window.
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void folding_data();
+    void folding();
+    void ranking_data();
+    void ranking();
+    void narrowingAgreesWithAFreshSearch();
+    void indexFollowsTheFile();
+    void sameLink_data();
+    void sameLink();
+    void savedLinksOnPagesOnly();
+};
+
+namespace {
+
+struct Fav {
+    QString category;
+    QString name;
+    QString url;
+    QString comment;
+};
+
+FavoriteRecord record(qint32 id, const Fav& f) {
+    FavoriteRecord r;
+    r.setId(id);
+    r.setCategory(f.category);
+    r.setName(f.name);
+    r.setUrl(f.url);
+    r.setComment(f.comment);
+    return r;
+}
+
+// The favorites every ranking case searches; "Gone" is a category without a page.
+const QList<Fav> kFavorites = {
+    {"News", "Bakery", "https://bakery.example/cafe", ""},
+    {"News", "Tea room", "https://tea.example/", "better than a caf\u00E9"},
+    {"Work", "Decafe shop", "https://shop.example/", ""},
+    {"News", "Le Petit Caf\u00E9", "https://petit.example/", ""},
+    {"Work", "Caf\u00E9 de Flore", "https://cafedeflore.example/", ""},
+    {"Gone", "Caf\u00E9 Hidden", "https://hidden.example/", ""},
+    {"Work", "CAF\u00C9 CR\u00C8ME", "https://creme.example/", ""},
+    {"News", "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u03BD\u03AD\u03B1", "https://gr.example/", ""},
+    {"News", "\u65B0\u95FB\u8054\u64AD", "https://cn.example/", ""},
+    {"Work", "Ashop", "https://a.example/", ""},
+    {"Work", "Bishops Shop", "https://chess.example/", ""},
+    {"Work", "Ab", "https://x.example/bh", ""},
+};
+
+void fill(FavoriteIndex& index, const QList<Fav>& favorites) {
+    for (int i = 0; i < favorites.size(); ++i)
+        index.add(record(i, favorites[i]), i + 1);
+    index.setCategories({"News", "Work"});
+}
+
+QStringList names(const FavoriteIndex& index, const QList<int>& found) {
+    QStringList out;
+    for (int i : found)
+        out << index.name(i);
+    return out;
+}
+
+} // namespace
+
+void TestFind::folding_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("plain") << "BBC News"
+                           << "bbc news";
+    QTest::newRow("acute") << "Caf\u00E9"
+                           << "cafe";
+    QTest::newRow("capitals with accents") << "CAF\u00C9 CR\u00C8ME"
+                                           << "cafe creme";
+    QTest::newRow("already decomposed") << "Cafe\u0301"
+                                        << "cafe";
+    QTest::newRow("two marks on one letter") << "Ti\u1EBFng Vi\u1EC7t"
+                                             << "tieng viet";
+    QTest::newRow("tilde") << "\u00D1and\u00FA"
+                           << "nandu";
+    QTest::newRow("dotted capital I") << "\u0130stanbul"
+                                      << "istanbul";
+    QTest::newRow("Greek tonos") << "\u0386\u03BB\u03C6\u03B1"
+                                 << "\u03B1\u03BB\u03C6\u03B1";
+    QTest::newRow("Chinese unchanged") << "\u65B0\u95FB"
+                                       << "\u65B0\u95FB";
+    QTest::newRow("outside the first plane") << "\U0001F600 Smile"
+                                             << "\U0001F600 smile";
+}
+
+void TestFind::folding() {
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(foldForSearch(text), folded);
+}
+
+void TestFind::ranking_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("found");
+    const QStringList cafe = {
+        "CAF\u00C9 CR\u00C8ME", "Caf\u00E9 de Flore", "Le Petit Caf\u00E9", "Decafe shop", "Bakery", "Tea room"};
+    // Start of a word of the name (shorter names first among equals), inside the name, the
+    // link, the comment; a favorite without a page never.
+    QTest::newRow("no accent typed") << "cafe" << cafe;
+    QTest::newRow("accent and capitals typed") << "CAF\u00C9" << cafe;
+    QTest::newRow("leading blanks") << "  cafe" << cafe;
+    QTest::newRow("second word") << "creme" << QStringList{"CAF\u00C9 CR\u00C8ME"};
+    QTest::newRow("word starts by position") << "de" << QStringList{"Decafe shop", "Caf\u00E9 de Flore"};
+    QTest::newRow("a later word start beats an earlier inside match")
+        << "shop" << QStringList{"Decafe shop", "Bishops Shop", "Ashop"};
+    QTest::newRow("link only") << "bakery.example" << QStringList{"Bakery"};
+    QTest::newRow("Greek without tonos") << "\u03BD\u03B5\u03B1"
+                                         << QStringList{
+                                                "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u03BD\u03AD\u03B1"};
+    QTest::newRow("Chinese inside a name") << "\u95FB" << QStringList{"\u65B0\u95FB\u8054\u64AD"};
+    QTest::newRow("favorite without a page") << "hidden" << QStringList{};
+    // Texts are searched one by one: letters of a name and its link, or of two favorites, do not join.
+    QTest::newRow("across name and link") << "roomhttps" << QStringList{};
+    QTest::newRow("across two favorites") << "cafetea" << QStringList{};
+    QTest::newRow("in the link after letters across name and link") << "bh" << QStringList{"Ab"};
+    QTest::newRow("nothing") << "zzz" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestFind::ranking() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, found);
+    FavoriteIndex index;
+    fill(index, kFavorites);
+    FavoriteSearch search(index);
+    QCOMPARE(names(index, search.find(query, 100)), found);
+    QCOMPARE(search.matchCount(), found.size());
+    // The limit keeps the best.
+    QCOMPARE(names(index, search.find(query, 2)), found.mid(0, 2));
+    QCOMPARE(search.matchCount(), found.size());
+}
+
+void TestFind::narrowingAgreesWithAFreshSearch() {
+    FavoriteIndex index;
+    fill(index, kFavorites);
+    FavoriteSearch typing(index);
+    const QStringList steps = {"c", "ca", "caf", "cafe", "caf", "cafe ", "cafe c", "cafe", "e"};
+    for (const QString& q : steps) {
+        FavoriteSearch fresh(index);
+        QCOMPARE(typing.find(q, 100), fresh.find(q, 100));
+    }
+    // A favorite added after the last query is found by the next one, even when it only adds a letter.
+    QCOMPARE(typing.find("caf", 100).size(), 6);
+    index.add(record(50, {"News", "Caf\u00E9 Nouveau", "https://new.example/", ""}), 51);
+    index.setCategories({"News", "Work"});
+    QVERIFY(names(index, typing.find("cafe", 100)).contains("Caf\u00E9 Nouveau"));
+    // Categories that change their pages change what is found.
+    index.setCategories({"News"});
+    QCOMPARE(names(index, typing.find("cafe", 100)),
+             (QStringList{"Caf\u00E9 Nouveau", "Le Petit Caf\u00E9", "Bakery", "Tea room"}));
+}
+
+void TestFind::indexFollowsTheFile() {
+    TestFolder t;
+    const QByteArray oldLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    filetext::resetForTesting();
+    const auto restore = qScopeGuard([&] {
+        qputenv("LC_ALL", oldLocale);
+        filetext::resetForTesting();
+    });
+    // A Windows-1252 name, a removed favorite, and one of a category that has no page.
+    t.write("Fav.Dat", recordBytes(0, "News", "Caf\xE9", "https://a.example/", "") +
+                           recordBytes(-1, "News", "Removed", "https://r.example/", "") +
+                           recordBytes(2, "Old", "Orphan", "https://o.example/", "") +
+                           recordBytes(3, "Work", "Docs", "https://doc.example/", "manual"));
+    const QStringList pages = {"News", "Work"};
+    FavoriteIndex index;
+    FavoriteSearch search(index);
+    index.refresh(pages);
+    QCOMPARE(index.size(), 3);
+    QCOMPARE(names(index, search.find("cafe", 10)), QStringList{"Caf\u00E9"});
+    QCOMPARE(index.recordNo(search.find("docs", 10).value(0)), 4);
+    QCOMPARE(index.category(search.find("docs", 10).value(0)), QString("Work"));
+    QVERIFY(search.find("orphan", 10).isEmpty());
+    const quint64 before = index.version();
+    index.refresh(pages);
+    QCOMPARE(index.version(), before); // nothing changed, nothing read
+
+    // Written by this run: an edit in place keeps the file's size.
+    QVERIFY(FindFavoriteById(3) == 4);
+    appState().CurrentFavorite.setName("Handbook");
+    OverwriteFavorite(4);
+    index.refresh(pages);
+    QCOMPARE(names(index, search.find("hand", 10)), QStringList{"Handbook"});
+    QVERIFY(search.find("docs", 10).isEmpty());
+    // A rename moves the favorites to the renamed page.
+    RenameCategoryInRecords("Work", "Job");
+    index.refresh({"News", "Job"});
+    QCOMPARE(index.category(search.find("hand", 10).value(0)), QString("Job"));
+    // A removed page takes its favorites out of every answer, a new one of that name brings them.
+    index.refresh({"Job"});
+    QVERIFY(search.find("cafe", 10).isEmpty());
+    index.refresh({"Job", "Old"});
+    QCOMPARE(names(index, search.find("orphan", 10)), QStringList{"Orphan"});
+    // Written behind the program's back.
+    t.write("Fav.Dat", t.read("Fav.Dat") + recordBytes(7, "Job", "Later", "https://later.example/", ""));
+    index.refresh({"Job", "Old"});
+    QCOMPARE(names(index, search.find("later", 10)), QStringList{"Later"});
+}
+
+void TestFind::sameLink_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("scheme and host case") << "HTTPS://Example.ORG/Path"
+                                          << "https://example.org/Path" << true;
+    QTest::newRow("path case counts") << "https://example.org/Path"
+                                      << "https://example.org/path" << false;
+    QTest::newRow("http default port") << "http://example.org:80/a"
+                                       << "http://example.org/a" << true;
+    QTest::newRow("https default port and slash") << "https://example.org:443/"
+                                                  << "https://example.org" << true;
+    QTest::newRow("port written with a zero") << "http://example.org:080"
+                                              << "http://example.org" << true;
+    QTest::newRow("empty port") << "http://example.org:/"
+                                << "http://example.org" << true;
+    QTest::newRow("other port") << "http://example.org:8080/"
+                                << "http://example.org/" << false;
+    QTest::newRow("http's port on https") << "https://example.org:80/"
+                                          << "https://example.org/" << false;
+    QTest::newRow("trailing slash") << "https://example.org/a/"
+                                    << "https://example.org/a" << true;
+    QTest::newRow("slash before a query") << "https://example.org/a/?q=1"
+                                          << "https://example.org/a?q=1" << true;
+    QTest::newRow("slash ending a query") << "https://example.org/a?q=1/"
+                                          << "https://example.org/a?q=1" << false;
+    QTest::newRow("slash ending a fragment") << "https://example.org/a#x/"
+                                             << "https://example.org/a#x" << false;
+    QTest::newRow("two slashes") << "https://example.org//"
+                                 << "https://example.org" << false;
+    QTest::newRow("query case counts") << "https://example.org/?q=A"
+                                       << "https://example.org/?q=a" << false;
+    QTest::newRow("host case, user kept") << "https://user@Example.org/"
+                                          << "https://user@example.org" << true;
+    QTest::newRow("user case counts") << "https://USER@example.org/"
+                                      << "https://user@example.org/" << false;
+    QTest::newRow("IPv6 default port") << "http://[::1]:80/"
+                                       << "http://[::1]" << true;
+    QTest::newRow("IPv6 other port") << "http://[::1]:8080/"
+                                     << "http://[::1]/" << false;
+    QTest::newRow("www without scheme") << "www.Example.org/"
+                                        << "www.example.org" << true;
+    QTest::newRow("with and without scheme") << "www.example.org"
+                                             << "http://www.example.org" << false;
+    QTest::newRow("http and https") << "http://example.org/"
+                                    << "https://example.org/" << false;
+    QTest::newRow("folder with a slash") << "/home/me/Docs/"
+                                         << "/home/me/Docs" << true;
+    QTest::newRow("path case") << "/home/me/docs"
+                               << "/home/me/Docs" << false;
+    QTest::newRow("root folder") << "/"
+                                 << "" << false;
+    QTest::newRow("scheme only") << "http://"
+                                 << "HTTP://" << true;
+}
+
+void TestFind::sameLink() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(linkKey(a) == linkKey(b), same);
+}
+
+void TestFind::savedLinksOnPagesOnly() {
+    FavoriteIndex index;
+    fill(index, kFavorites);
+    index.add(record(20, {"Work", "Flore again", "HTTPS://CafeDeFlore.example:443", ""}), 21);
+    index.setCategories({"News", "Work"});
+    const SavedLinks links(index);
+    QCOMPARE(names(index, links.favoritesWith("https://cafedeflore.example")),
+             (QStringList{"Caf\u00E9 de Flore", "Flore again"}));
+    QVERIFY(links.favoritesWith("https://hidden.example/").isEmpty());
+    QVERIFY(links.favoritesWith("https://cafedeflore.example/x").isEmpty());
+    QVERIFY(links.favoritesWith("").isEmpty());
+    QVERIFY(links.favoritesWith("  ").isEmpty());
+}
+
+QTEST_MAIN(TestFind)
+#include "tst_find.moc"

@@ -1,0 +1,426 @@
+#include "BrowserProbe.h"
+#include "GlobalHotkey.h"
+#include "ProgramRun.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+// Pinlet in a Wayland session of weston, with the real xdg-desktop-portal frontend on a private
+// session bus, a GlobalShortcuts backend of the test's own, the accessibility bus, and Firefox
+// ESR drawing natively on Wayland.
+namespace {
+
+const QString kSource = QStringLiteral(PINLET_WAYLAND_TEST_DIR);
+const QString kTestPortal = QStringLiteral("org.pinlet.TestPortal");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// Serves a small page whose title names the path asked for, on 127.0.0.1 only.
+class PageServer : public QTcpServer {
+public:
+    PageServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    const QByteArray path = s->readAll().split(' ').value(1);
+                    const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                                            title(path.mid(1)) + "</title></head><body><h1>Cats</h1></body></html>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                             "Content-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    static QByteArray title(const QByteArray& page) { return "Cat video " + page; }
+    QString url(const QString& page) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(page);
+    }
+};
+
+// A program in a process group of its own, so that its helpers end with it.
+class Program {
+public:
+    ~Program() { stop(); }
+    bool start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+               bool keepOutput = false) {
+        m_process.setProgram(program);
+        m_process.setArguments(args);
+        m_process.setProcessEnvironment(env);
+        m_process.setChildProcessModifier([] { ::setsid(); });
+        if (!keepOutput)
+            m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start();
+        return m_process.waitForStarted(10000);
+    }
+    QProcess& process() { return m_process; }
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(-pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(10000)) {
+            ::kill(-pid_t(m_process.processId()), SIGKILL);
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A session bus that starts nothing by itself; its address, once it listens.
+QString startBus(Program& bus) {
+    bus.process().setProgram(QStringLiteral("dbus-daemon"));
+    bus.process().setArguments({QStringLiteral("--config-file=") + kSource + QStringLiteral("/session-bus.conf"),
+                                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    bus.process().setChildProcessModifier([] { ::setsid(); });
+    bus.process().start();
+    if (!bus.process().waitForStarted(10000))
+        return {};
+    for (QDeadlineTimer until(10000); !bus.process().canReadLine() && !until.hasExpired();)
+        bus.process().waitForReadyRead(500);
+    return QString::fromUtf8(bus.process().readLine()).trimmed();
+}
+
+QStringList xWindows(const QString& titleRegex) {
+    return visibleWindows(titleRegex);
+}
+
+} // namespace
+
+class TestWayland : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void portalKeyBindsFiltersAndUnbinds();
+    void frontPageBecomesFavorite_data();
+    void frontPageBecomesFavorite();
+    void withoutPortalUserIsTold_data();
+    void withoutPortalUserIsTold();
+    void trayIconThroughStatusNotifierHost();
+
+private:
+    QDBusConnection bus() const { return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("test")); }
+    QJsonObject portalState();
+    bool waitForBinds(int count);
+    QProcessEnvironment pinletEnvironment(const ProgramFolderRun& run, const QString& busAddress) const;
+    // Firefox on Wayland showing page, in front once the accessibility bus says so.
+    bool startFirefox(Program& firefox, const QString& page, QTemporaryDir& home);
+
+    Program m_bus;
+    Program m_a11y;
+    Program m_backend;
+    Program m_portal;
+    QString m_busAddress;
+    PageServer m_server;
+};
+
+void TestWayland::initTestCase() {
+    if (!qEnvironmentVariableIsSet("PINLET_WESTON"))
+        QSKIP("weston with XWayland is not installed");
+    const QString frontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
+    if (!QFile::exists(frontend))
+        QSKIP("xdg-desktop-portal is not installed");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import dbus, gi")}) != 0)
+        QSKIP("python3-dbus and python3-gi are not installed");
+    QVERIFY(m_server.isListening());
+
+    m_busAddress = startBus(m_bus);
+    QVERIFY2(!m_busAddress.isEmpty(), "dbus-daemon gives no address");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("pinlettest"));
+    env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), kSource + QStringLiteral("/portals"));
+    QVERIFY(m_a11y.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")},
+                         env));
+    QVERIFY(
+        m_backend.start(QStringLiteral("/usr/bin/python3"), {kSource + QStringLiteral("/shortcuts_backend.py")}, env));
+    QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(kTestPortal).value(); }));
+    QVERIFY(m_portal.start(frontend, {}, env));
+    QVERIFY2(
+        waitFor([&] {
+            return bus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value();
+        }),
+        "the portal frontend does not start");
+    QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); }));
+}
+
+void TestWayland::cleanupTestCase() {
+    m_portal.stop();
+    m_backend.stop();
+    m_a11y.stop();
+    QDBusConnection::disconnectFromBus(QStringLiteral("test"));
+    m_bus.stop();
+}
+
+QJsonObject TestWayland::portalState() {
+    const QDBusReply<QString> reply =
+        bus().call(QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("State")));
+    return QJsonDocument::fromJson(reply.value().toUtf8()).object();
+}
+
+bool TestWayland::waitForBinds(int count) {
+    return waitFor([&] { return portalState().value("binds").toArray().size() >= count; }, 20000);
+}
+
+QProcessEnvironment TestWayland::pinletEnvironment(const ProgramFolderRun& run, const QString& busAddress) const {
+    // The session as a desktop sets it up: no platform chosen, the Wayland socket by full path
+    // (the runtime folder is the run's own, to keep the one-copy guard apart).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.runtime.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    return env;
+}
+
+bool TestWayland::startFirefox(Program& firefox, const QString& page, QTemporaryDir& home) {
+    const QString profile = home.filePath(QStringLiteral("profile"));
+    QDir().mkpath(profile);
+    QFile prefs(profile + QStringLiteral("/user.js"));
+    if (!prefs.open(QIODevice::WriteOnly))
+        return false;
+    // Nothing but the test's page, and no traffic beyond 127.0.0.1.
+    prefs.write("user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                "user_pref(\"startup.homepage_welcome_url\", \"\");\n"
+                "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                "user_pref(\"app.update.enabled\", false);\n"
+                "user_pref(\"browser.safebrowsing.update.enabled\", false);\n"
+                "user_pref(\"network.captive-portal-service.enabled\", false);\n"
+                "user_pref(\"network.connectivity-service.enabled\", false);\n"
+                "user_pref(\"extensions.update.enabled\", false);\n"
+                "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                "user_pref(\"network.proxy.type\", 0);\n");
+    prefs.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("MOZ_ENABLE_WAYLAND"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    if (::geteuid() == 0)
+        env.insert(QStringLiteral("MOZ_DISABLE_CONTENT_SANDBOX"), QStringLiteral("1"));
+    if (!firefox.start(QStringLiteral("firefox-esr"),
+                       {QStringLiteral("-no-remote"), QStringLiteral("-profile"), profile, m_server.url(page)}, env))
+        return false;
+    const QString title = QString::fromUtf8(PageServer::title(page.toUtf8()));
+    return waitFor(
+        [&] {
+            const auto front = ActiveBrowserWindow(3000);
+            return front && front->title.startsWith(title);
+        },
+        120000);
+}
+
+// The key through the portal: one bind of add-favorite with Ctrl+D offered, the desktop's key
+// reported, Activated of this session only, and the session closed when the key is given back.
+void TestWayland::portalKeyBindsFiltersAndUnbinds() {
+    const int before = portalState().value("binds").toArray().size();
+    std::unique_ptr<GlobalHotkey> key = createGlobalHotkey();
+    QSignalSpy activated(key.get(), &GlobalHotkey::activated);
+    QSignalSpy unavailable(key.get(), &GlobalHotkey::unavailable);
+    QVERIFY(key->registerKey());
+    QVERIFY(waitForBinds(before + 1));
+    const QJsonObject bind = portalState().value("binds").toArray().last().toObject();
+    QCOMPARE(bind.value("id").toString(), QStringLiteral("add-favorite"));
+    QCOMPARE(bind.value("preferred_trigger").toString(), QStringLiteral("CTRL+d"));
+    QVERIFY(!bind.value("description").toString().isEmpty());
+    QVERIFY(waitFor([&] { return key->isRegistered(); }));
+    QCOMPARE(key->assignedTrigger(), QStringLiteral("Ctrl+Alt+D"));
+    const QString session = bind.value("session").toString();
+
+    // Another client's session: its Activated is not this program's key press.
+    std::unique_ptr<GlobalHotkey> other = createGlobalHotkey();
+    other->registerKey();
+    QVERIFY(waitForBinds(before + 2));
+    const QString otherSession = portalState().value("binds").toArray().last().toObject().value("session").toString();
+    QVERIFY(otherSession != session);
+    auto activate = [&](const QString& path, const QString& id) {
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("ActivateSession"));
+        m.setArguments({QVariant::fromValue(QDBusObjectPath(path)), id});
+        QVERIFY(bus().call(m).type() == QDBusMessage::ReplyMessage);
+    };
+    activate(otherSession, QStringLiteral("add-favorite"));
+    activate(session, QStringLiteral("another-key"));
+    QTest::qWait(500);
+    QCOMPARE(activated.count(), 0);
+    activate(session, QStringLiteral("add-favorite"));
+    QVERIFY(activated.wait(5000));
+    QCOMPARE(activated.count(), 1);
+
+    key->unregisterKey();
+    QVERIFY(waitFor([&] { return portalState().value("closed").toArray().contains(session); }));
+    activate(session, QStringLiteral("add-favorite"));
+    QTest::qWait(500);
+    QCOMPARE(activated.count(), 1);
+    // Switched on again: a new session is bound.
+    QVERIFY(key->registerKey());
+    QVERIFY(waitForBinds(before + 3));
+    QCOMPARE(unavailable.count(), 0);
+}
+
+void TestWayland::frontPageBecomesFavorite_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("portal key") << "portal";
+    QTest::newRow("command, copy running") << "command";
+    QTest::newRow("command, no copy running") << "first start";
+}
+
+// A page open in native Firefox in front becomes a favorite with its clean title and address.
+void TestWayland::frontPageBecomesFavorite() {
+    QFETCH(QString, way);
+    if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty())
+        QSKIP("firefox-esr is not installed");
+    static int serial = 0;
+    const QString page = QStringLiteral("page%1").arg(++serial);
+
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\n");
+    const QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
+    Program pinlet;
+    if (way != QLatin1String("first start")) {
+        const int before = portalState().value("binds").toArray().size();
+        QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
+        QVERIFY2(waitForBinds(before + 1), "Pinlet binds no key through the portal");
+    }
+    QTemporaryDir home;
+    Program firefox;
+    QVERIFY2(startFirefox(firefox, page, home), "Firefox's page is not in front");
+    // Native on Wayland: XWayland knows no window of it.
+    QVERIFY(xWindows(QStringLiteral("Cat video")).isEmpty());
+
+    Program command;
+    if (way == QLatin1String("portal")) {
+        const QDBusReply<uint> sessions =
+            bus().call(QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("Activate"))
+                       << QStringLiteral("add-favorite"));
+        QVERIFY(sessions.isValid());
+    } else {
+        Program& started = way == QLatin1String("command") ? command : pinlet;
+        QVERIFY(started.start(run.path("Pinlet"), {QStringLiteral("--add-front-page")}, env));
+        if (way == QLatin1String("command")) {
+            QVERIFY(command.process().waitForFinished(20000));
+            QCOMPARE(command.process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(command.process().exitCode(), 0);
+        }
+    }
+    QStringList editor;
+    QVERIFY2(waitFor([&] { return (editor = xWindows(QStringLiteral("^Add a Favorite$"))).size() == 1; }, 30000),
+             "no editor opens");
+    // Enter adds with what the editor was filled with.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor[0]});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(waitFor([&] { return !run.read("Fav.Dat").isEmpty(); }));
+    // Name and comment are the title without the browser's name; the address is the page's.
+    const QByteArray record = run.read("Fav.Dat");
+    const QByteArray shown = QByteArray(record).replace('\0', '.');
+    auto field = [](const QByteArray& text) { return char(text.size()) + text; };
+    const QByteArray title = PageServer::title(page.toUtf8());
+    QVERIFY2(record.contains(field(title) + '\0'), shown.constData());
+    QCOMPARE(record.count(field(title)), 2);
+    QVERIFY2(record.contains(field(m_server.url(page).toUtf8()) + '\0'), shown.constData());
+    QVERIFY2(!record.contains("Firefox"), shown.constData());
+    QCOMPARE(pinlet.process().state(), QProcess::Running);
+}
+
+void TestWayland::withoutPortalUserIsTold_data() {
+    QTest::addColumn<bool>("refuses");
+    QTest::newRow("no portal on the bus") << false;
+    QTest::newRow("the portal refuses") << true;
+}
+
+// The user is told once, in words, and the program goes on: the command still opens the editor.
+void TestWayland::withoutPortalUserIsTold() {
+    QFETCH(bool, refuses);
+    Program emptyBus;
+    QString address = m_busAddress;
+    if (refuses) {
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("SetRefuse"));
+        m << true;
+        QVERIFY(bus().call(m).type() == QDBusMessage::ReplyMessage);
+    } else {
+        address = startBus(emptyBus);
+        QVERIFY(!address.isEmpty());
+    }
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\n");
+    const QProcessEnvironment env = pinletEnvironment(run, address);
+    Program pinlet;
+    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
+    // Started hidden: the one window captioned "Pinlet" is the notice.
+    QVERIFY2(waitFor([] { return visibleWindows(QStringLiteral("^Pinlet$")).size() == 1; }, 30000),
+             "the user is not told");
+    Program command;
+    QVERIFY(command.start(run.path("Pinlet"), {QStringLiteral("--add-front-page")}, env));
+    QVERIFY(command.process().waitForFinished(20000));
+    QCOMPARE(command.process().exitCode(), 0);
+    QVERIFY(waitFor([] { return visibleWindows(QStringLiteral("^Add a Favorite$")).size() == 1; }));
+    // The editor brings the main window up beside the notice; there is no second notice.
+    QCOMPARE(visibleWindows(QStringLiteral("^Pinlet$")).size(), 2);
+    QCOMPARE(pinlet.process().state(), QProcess::Running);
+    if (refuses) {
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("SetRefuse"));
+        m << false;
+        bus().call(m);
+    }
+}
+
+// With a panel that hosts StatusNotifierItems (KDE, waybar), the tray icon is one of them.
+void TestWayland::trayIconThroughStatusNotifierHost() {
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    Program host;
+    QVERIFY(host.start(QStringLiteral("/usr/bin/python3"), {kSource + QStringLiteral("/tray_host.py")}, env));
+    QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(watcher).value(); }));
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\n");
+    Program pinlet;
+    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, pinletEnvironment(run, m_busAddress)));
+    QJsonArray items;
+    QVERIFY2(waitFor([&] {
+                 const QDBusReply<QString> reply = bus().call(
+                     QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                    QStringLiteral("org.pinlet.TestTray"), QStringLiteral("Items")));
+                 items = QJsonDocument::fromJson(reply.value().toUtf8()).array();
+                 return !items.isEmpty();
+             }),
+             "no tray item registers");
+    const QJsonObject item = items.first().toObject();
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item.value("service").toString(), item.value("path").toString(),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
+    const QDBusMessage status = bus().call(get);
+    QCOMPARE(status.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(!status.arguments().value(0).value<QDBusVariant>().variant().toString().isEmpty());
+    host.stop();
+}
+
+QTEST_GUILESS_MAIN(TestWayland)
+#include "tst_wayland.moc"
