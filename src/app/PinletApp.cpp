@@ -1,15 +1,20 @@
 #include "PinletApp.h"
 
 #include "AppState.h"
+#include "BookmarkExport.h"
+#include "Dialogs.h"
 #include "EditorOpener.h"
 #include "ErrorReport.h"
 #include "GlobalHotkey.h"
 #include "HelpMenu.h"
+#include "ImportWrite.h"
+#include "InstanceRequest.h"
 #include "LinkCheckWindow.h"
 #include "LinkSources.h"
 #include "ProductInfo.h"
 #include "TFrmAbout.h"
 #include "TFrmFav.h"
+#include "TFrmImport.h"
 #include "TFrmMain.h"
 #include "TFrmSetup.h"
 #include "TYoutb.h"
@@ -17,6 +22,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -53,6 +60,8 @@ void PinletApp::start(bool startHidden) {
     // Hidden until "About"; the video page until a link is sent to it.
     m_aboutBox = std::make_unique<TFrmAbout>();
     m_helpMenu = new HelpMenu(m_main.get(), m_aboutBox.get());
+    connect(m_helpMenu, &HelpMenu::importBookmarksRequested, this, [this] { importBookmarks(QString()); });
+    connect(m_helpMenu, &HelpMenu::exportBookmarksRequested, this, [this] { exportBookmarks(QString()); });
     connect(m_helpMenu, &HelpMenu::checkLinksRequested, this, &PinletApp::openLinkCheck);
     m_videoPage = std::make_unique<TYoutb>();
 }
@@ -176,6 +185,66 @@ void PinletApp::openVideoPage(const QString& url) {
     appState().VideoUrl = url;
     if (m_videoPage)
         m_videoPage->showPage();
+}
+
+void PinletApp::handleRequest(const InstanceRequest& request, bool atStart) {
+    switch (request.kind) {
+    case InstanceRequest::Kind::AddFrontPage:
+        addFrontPage(atStart);
+        return;
+    case InstanceRequest::Kind::Import:
+    case InstanceRequest::Kind::Export:
+        // Asked by a later copy, the window comes up with the preview or the report.
+        if (!atStart)
+            restore();
+        if (request.kind == InstanceRequest::Kind::Import)
+            importBookmarks(request.argument);
+        else
+            exportBookmarks(request.argument);
+        return;
+    case InstanceRequest::Kind::Restore:
+        restore();
+        return;
+    }
+}
+
+void PinletApp::importBookmarks(const QString& source) {
+    if (!m_main)
+        return;
+    QStringList existing;
+    if (!runGuarded([&] { existing = LiveFavoriteUrls(); }))
+        return;
+    TFrmImport dialog(appState().CategoryList, existing, m_main.get());
+    // A source that cannot be read has been reported; nothing is offered, nothing added.
+    if (!source.isEmpty() && !dialog.loadSource(source, QDir::homePath()))
+        return;
+    if (dialog.exec() != QDialog::Accepted || !dialog.plan())
+        return;
+    int added = 0;
+    if (!runGuarded([&] { added = WriteImport(*dialog.plan(), dialog.keepDuplicates(), *m_main); }))
+        return;
+    Dialogs::instance().messageBox(
+        m_main.get(),
+        QStringLiteral("%1 favorites were imported from %2.").arg(QString::number(added), dialog.sourceLabel()),
+        QStringLiteral("Import Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+}
+
+void PinletApp::exportBookmarks(const QString& path) {
+    if (!m_main)
+        return;
+    QString target = path;
+    if (target.isEmpty())
+        target = QFileDialog::getSaveFileName(m_main.get(), QStringLiteral("Export Bookmarks"),
+                                              QDir::homePath() + QStringLiteral("/pinlet-bookmarks.html"),
+                                              QStringLiteral("Bookmark files (*.html *.htm)"));
+    if (target.isEmpty())
+        return;
+    int written = 0;
+    if (!runGuarded([&] { written = bookmarkexport::exportFavorites(target, appState().CategoryList); }))
+        return;
+    Dialogs::instance().messageBox(
+        m_main.get(), QStringLiteral("%1 favorites were written to %2.").arg(QString::number(written), target),
+        QStringLiteral("Export Bookmarks"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
 }
 
 void PinletApp::openLinkCheck() {

@@ -9,6 +9,7 @@
 class EditorOpener;
 class GlobalHotkey;
 class HelpMenu;
+struct InstanceRequest;
 class LinkCheckWindow;
 class TFrmAbout;
 class TFrmFav;
@@ -48,6 +49,15 @@ public:
     void addFrontPage(bool heldAlready = false);
     void openOptions();
     void openVideoPage(const QString& url);
+    // The one place for a request of a later copy or of this copy's command line: restore,
+    // add the front page, import or export. atStart: it came on this copy's own command line, so
+    // the front page was read before the windows came up and the window stays as the start left it.
+    void handleRequest(const InstanceRequest& request, bool atStart = false);
+    // The import preview for source ("firefox", "chromium", a file; empty: the user picks),
+    // then the import when the user confirms.
+    void importBookmarks(const QString& source);
+    // Every live favorite to a bookmark file at path (empty: the user picks).
+    void exportBookmarks(const QString& path);
     void openLinkCheck();
 
     std::optional<QPoint> dropZonePosition() const override;

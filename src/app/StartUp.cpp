@@ -10,6 +10,7 @@
 #include "TFrmFav.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -17,8 +18,25 @@ bool StartHiddenRequested(const QStringList& arguments) {
     return arguments.size() > 1 && arguments.at(1).contains(QLatin1String("min"), Qt::CaseInsensitive);
 }
 
-bool AddFrontPageRequested(const QStringList& arguments) {
-    return arguments.mid(1).contains(QLatin1String("--add-front-page"));
+InstanceRequest RequestFromArguments(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& option = arguments.at(i);
+        if (option == QLatin1String("--add-front-page"))
+            return {InstanceRequest::Kind::AddFrontPage, {}};
+        const bool import = option == QLatin1String("--import");
+        if ((!import && option != QLatin1String("--export")) || i + 1 >= arguments.size())
+            continue;
+        QString value = arguments.at(++i);
+        if (value.isEmpty())
+            continue;
+        const bool browser = import && (value.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0 ||
+                                        value.compare(QLatin1String("chromium"), Qt::CaseInsensitive) == 0);
+        // The running copy has a current folder of its own.
+        if (!browser)
+            value = QFileInfo(value).absoluteFilePath();
+        return {import ? InstanceRequest::Kind::Import : InstanceRequest::Kind::Export, value};
+    }
+    return {};
 }
 
 namespace {
@@ -52,15 +70,16 @@ int runPinlet(QApplication& app, InstanceGuard& guard) {
 
     // Started by the command with no copy running: the page is the one in front before this
     // copy's windows come up; the editor opens once they are there.
-    const bool addFrontPage = AddFrontPageRequested(QApplication::arguments());
-    if (addFrontPage)
+    const InstanceRequest request = RequestFromArguments(QApplication::arguments());
+    if (request.kind == InstanceRequest::Kind::AddFrontPage)
         HoldFrontBrowser(2000);
     PinletApp pinlet;
     pinlet.start(StartHiddenRequested(QApplication::arguments()));
-    QObject::connect(&guard, &InstanceGuard::restoreRequested, &pinlet, &PinletApp::restore);
-    QObject::connect(&guard, &InstanceGuard::addFrontPageRequested, &pinlet, [&pinlet] { pinlet.addFrontPage(); });
-    if (addFrontPage)
-        QTimer::singleShot(0, &pinlet, [&pinlet] { pinlet.addFrontPage(true); });
+    QObject::connect(&guard, &InstanceGuard::requested, &pinlet,
+                     [&pinlet](const InstanceRequest& received) { pinlet.handleRequest(received); });
+    // Once the windows are there; the start has already shown or hidden the main window.
+    if (request.kind != InstanceRequest::Kind::Restore)
+        QTimer::singleShot(0, &pinlet, [&pinlet, request] { pinlet.handleRequest(request, true); });
     // The end of the desktop session, SIGTERM and SIGINT end the loop and save nothing.
     TFrmFav* main = pinlet.mainWindow();
     QuitSignals quitSignals;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstanceRequest.h"
+
 #include <QStringList>
 
 class QApplication;
@@ -9,8 +11,10 @@ class InstanceGuard;
 // letter case. Later arguments do not count.
 bool StartHiddenRequested(const QStringList& arguments);
 
-// Whether any argument is the command that adds the front-most browser page as Ctrl+D does.
-bool AddFrontPageRequested(const QStringList& arguments);
+// The request on the command line, in the order given, the first one counting:
+// "--add-front-page" (what Ctrl+D does), "--import firefox|chromium|FILE" or "--export FILE",
+// file names made absolute. A restore when there is none. Goes with the first argument's "min".
+InstanceRequest RequestFromArguments(const QStringList& arguments);
 
 // Under a Wayland session with XWayland present, the program's windows go through X11, where the
 // DropZone can stay on top and keep its place; an explicit platform choice of the user wins.

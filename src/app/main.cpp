@@ -10,9 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     restoreWindowSystemChoice();
     InstanceGuard guard(product::InstanceId);
-    const auto request = AddFrontPageRequested(QApplication::arguments()) ? InstanceGuard::Request::AddFrontPage
-                                                                          : InstanceGuard::Request::Restore;
-    if (guard.alreadyRunning(request))
+    if (guard.alreadyRunning(RequestFromArguments(QApplication::arguments())))
         return 0;
     return runPinlet(app, guard);
 }

@@ -348,6 +348,27 @@ void TFrmFav::LoadFavoriteButtons() {
         ini.save(doc);
 }
 
+void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons) {
+    AppState& st = appState();
+    const IniFile ini = configFile();
+    m_load.emplace(ini.load(), st.CategoryList);
+    m_duplicateReported = false;
+    try {
+        for (const auto& [page, record] : buttons) {
+            st.CurrentFavorite = record;
+            AddFavoriteButton(page);
+        }
+    } catch (...) {
+        m_load.reset();
+        throw;
+    }
+    const SlotCounters done = std::move(*m_load);
+    m_load.reset();
+    IniDocument doc = ini.load();
+    if (done.writeTo(doc))
+        ini.save(doc);
+}
+
 FavButton* TFrmFav::AddFavoriteButton(int i) {
     AppState& st = appState();
     const FavoriteRecord& rec = st.CurrentFavorite;
@@ -591,6 +612,19 @@ int TFrmFav::CreateCategory(const QString& name) {
         if (st.CategoryList[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+QList<int> TFrmFav::CreateCategories(const QStringList& names) {
+    AppState& st = appState();
+    if (names.isEmpty() || refused(AddCategories(names, st.CategoryList), true))
+        return {};
+    QList<int> positions;
+    for (int i = st.CategoryList.size() - names.size(); i < st.CategoryList.size(); ++i) {
+        BuildCategoryPage(i, false);
+        emit categoryAdded(i, st.CategoryList.at(i));
+        positions.append(i);
+    }
+    return positions;
 }
 
 void TFrmFav::Edit1Click() { RenameCategory(); }

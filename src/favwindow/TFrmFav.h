@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FavoriteRecord.h"
 #include "SlotCounters.h"
 
 #include <QHash>
@@ -46,6 +47,9 @@ public:
     // The button of CurrentFavorite on page i, in the category's next slot. During a load the
     // button of a page not yet shown is only noted (null is returned) and made when it shows.
     FavButton* AddFavoriteButton(int i);
+    // The buttons of many new favorites (page, record) at once, as a load makes them: the
+    // counters are read and written once, and a page not yet shown makes its buttons when it shows.
+    void AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons);
     void FavBtnMouseMove(QWidget* sender);
     void SBOXdblClick(QWidget* sender);
     // Destroys every favorite button (and only those).
@@ -85,6 +89,9 @@ public:
     // New category without asking for the name (and without a message when it exists): the
     // page of that name, made when needed; -1 when the name is refused (after saying why).
     int CreateCategory(const QString& name);
+    // Many new categories at once (an import), appended in one write of the settings file; an
+    // empty list when any name is refused or taken (after saying why).
+    QList<int> CreateCategories(const QStringList& names);
     void SBtnRemoveCateClick();
     void Edit1Click();
     void RenameCategory();

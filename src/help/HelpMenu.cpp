@@ -17,7 +17,10 @@ HelpMenu::HelpMenu(QWidget* parent, TFrmAbout* aboutBox) : QMenu(parent), m_abou
     add("Update1", QStringLiteral("Contact"), [] { Update1Click(); });
     add("CheckforUpdates1", QStringLiteral("Check for Updates"), [] { CheckforUpdates1Click(); });
     add("About1", QStringLiteral("About"), [this] { About1Click(); });
-    addSeparator()->setObjectName(QStringLiteral("SepCheckLinks"));
+    // Pinlet's own additions follow the four items, after one separator.
+    addSeparator()->setObjectName(QStringLiteral("SepExtras"));
+    add("ImportBookmarks1", QStringLiteral("Import Bookmarks\u2026"), [this] { emit importBookmarksRequested(); });
+    add("ExportBookmarks1", QStringLiteral("Export Bookmarks\u2026"), [this] { emit exportBookmarksRequested(); });
     add("CheckLinks1", QStringLiteral("Check Links\u2026"), [this] { emit checkLinksRequested(); });
 }
 

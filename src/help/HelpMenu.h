@@ -23,6 +23,8 @@ public:
     void About1Click();
 
 signals:
+    void importBookmarksRequested();
+    void exportBookmarksRequested();
     // "Check Links…": the window that checks the favorites' links.
     void checkLinksRequested();
 

@@ -36,6 +36,25 @@ CategoryProblem AddCategory(const QString& name, QStringList& list) {
     return {};
 }
 
+CategoryProblem AddCategories(const QStringList& names, QStringList& list) {
+    for (const QString& name : names)
+        if (CategoryProblem refused = refusal(name); !refused.ok())
+            return refused;
+    const IniFile ini = configFile();
+    IniDocument doc = ini.load();
+    QStringList taken = list;
+    for (const QString& name : names) {
+        if (doc.valueExists(settings::kCategories, name) || listHolds(taken, name))
+            return {CategoryProblem::Exists, QStringLiteral("Category Existed: %1").arg(name)};
+        taken.append(name);
+    }
+    for (const QString& name : names)
+        settings::setSlotCounter(doc, name, 1);
+    ini.save(doc);
+    list.append(names);
+    return {};
+}
+
 CategoryProblem RenameCategory(const QString& oldName, const QString& newName, QStringList& list) {
     if (CategoryProblem refused = refusal(newName); !refused.ok())
         return refused;

@@ -16,6 +16,9 @@ struct CategoryProblem {
 // A name the rules refuse or one that the file or list holds already (in any letter case)
 // changes nothing.
 CategoryProblem AddCategory(const QString& name, QStringList& list);
+// Adds every name as a category, in order, in one write of Config.INI; when any name is
+// refused or taken (also twice among names) nothing is added and the problem says which.
+CategoryProblem AddCategories(const QStringList& names, QStringList& list);
 // Renames oldName to newName in Config.INI, in every record and in list. A refused name or
 // one that list holds already changes nothing. Throws PinletError when a write fails.
 CategoryProblem RenameCategory(const QString& oldName, const QString& newName, QStringList& list);

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "FileText.h"
+#include "PinletError.h"
 #include "ProductInfo.h"
 #include "ProgramFolder.h"
 #include "RecordFile.h"
@@ -39,6 +40,17 @@ void AppendFavorite() {
     f.seek(f.size());
     ++g_favDataWrites;
     f.write(appState().CurrentFavorite.data());
+}
+
+void AppendFavorites(const std::vector<FavoriteRecord>& records) {
+    RecordFile f(FavDataPath(), FavoriteRecord::Size);
+    f.open();
+    f.seek(f.size());
+    for (const FavoriteRecord& rec : records) {
+        appState().CurrentFavorite = rec;
+        ++g_favDataWrites;
+        f.write(appState().CurrentFavorite.data());
+    }
 }
 
 namespace {
@@ -128,13 +140,9 @@ void WriteCategories() {
     ini.save(doc);
 }
 
-int NextFavoriteID() {
-    const IniFile ini = configFile();
-    IniDocument doc = ini.load();
-    // A negative ID marks a removed record: a new favorite never gets one.
-    qint64 v = std::max(0, settings::newId(doc));
-    // A counter behind the file (a lost or replaced Config.INI) would hand out an ID that a
-    // favorite already has, and one of the two would not show at the next start.
+namespace {
+
+QList<qint32> liveIds() {
     QList<qint32> used;
     if (QFileInfo::exists(FavDataPath())) {
         RecordFile f(FavDataPath(), FavoriteRecord::Size);
@@ -146,6 +154,19 @@ int NextFavoriteID() {
                 used.append(rec.id());
         }
     }
+    return used;
+}
+
+} // namespace
+
+int NextFavoriteID() {
+    const IniFile ini = configFile();
+    IniDocument doc = ini.load();
+    // A negative ID marks a removed record: a new favorite never gets one.
+    qint64 v = std::max(0, settings::newId(doc));
+    // A counter behind the file (a lost or replaced Config.INI) would hand out an ID that a
+    // favorite already has, and one of the two would not show at the next start.
+    QList<qint32> used = liveIds();
     for (qint32 id : used)
         v = std::max<qint64>(v, qint64(id) + 1);
     if (v > INT32_MAX) {
@@ -159,6 +180,22 @@ int NextFavoriteID() {
         }
     }
     settings::setNewId(doc, v < INT32_MAX ? int(v + 1) : 0);
+    ini.save(doc);
+    return int(v);
+}
+
+int NextFavoriteIDs(int count) {
+    if (count <= 1)
+        return NextFavoriteID();
+    const IniFile ini = configFile();
+    IniDocument doc = ini.load();
+    qint64 v = std::max(0, settings::newId(doc));
+    for (qint32 id : liveIds())
+        v = std::max<qint64>(v, qint64(id) + 1);
+    const qint64 last = v + count - 1;
+    if (last > INT32_MAX)
+        throw PinletError(QStringLiteral("No favorite IDs are left for %1 more favorites").arg(count));
+    settings::setNewId(doc, last < INT32_MAX ? int(last + 1) : 0);
     ini.save(doc);
     return int(v);
 }

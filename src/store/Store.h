@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
+
+class FavoriteRecord;
 
 class FavoriteRecord;
 
@@ -18,6 +21,8 @@ IniFile configFile();
 void CreateFavDataWhenMissing();
 // Writes CurrentFavorite as a new last record (a trailing part-record is overwritten).
 void AppendFavorite();
+// Writes the records one after the other as new last records, in one opening of the file.
+void AppendFavorites(const std::vector<FavoriteRecord>& records);
 // Reads every whole record in order into CurrentFavorite and calls visit after each.
 void ForEachFavorite(const std::function<void()>& visit);
 // The same for readers that keep their own copy of what they read (search, link check):
@@ -41,6 +46,9 @@ void ReadCategories(QStringList& list);
 void WriteCategories();
 // [FavID] NewID, counted on; never an ID that a record of Fav.Dat already has.
 int NextFavoriteID();
+// count consecutive IDs at once, the same way; returns the first. Throws PinletError when the
+// IDs would run past the largest one.
+int NextFavoriteIDs(int count);
 // Renames a key in place, keeping its value and its position. valueKind: 0 Boolean, 1 integer,
 // 2 text, 3 date, 4 time, 5 date and time, other floating point. The section is rebuilt in
 // memory and the file written once, so a failure leaves the file as it was.

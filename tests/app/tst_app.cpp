@@ -24,6 +24,9 @@ private slots:
     void scaleFactorKeepsProportions();
     void quitSignalEndsInOrderAndSavesNothing_data();
     void quitSignalEndsInOrderAndSavesNothing();
+    void requestFromArguments_data();
+    void requestFromArguments();
+    void secondStartHandsOverExportAndImport();
 };
 
 namespace {
@@ -215,6 +218,90 @@ void TestApp::quitSignalEndsInOrderAndSavesNothing() {
     QCOMPARE(p->exitCode(), 0);
     QCOMPARE(run.read("Config.INI"), ini);
     QCOMPARE(run.read("Fav.Dat"), dat);
+}
+
+void TestApp::requestFromArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray cwd = QDir::currentPath().toUtf8();
+    QTest::newRow("none") << QStringList{"Pinlet", "/min"} << true << QByteArray("restore");
+    QTest::newRow("add the front page") << QStringList{"Pinlet", "--add-front-page"} << false
+                                        << QByteArray("add-front-page");
+    QTest::newRow("hidden, adding the front page")
+        << QStringList{"Pinlet", "-min", "--add-front-page"} << true << QByteArray("add-front-page");
+    QTest::newRow("firefox") << QStringList{"Pinlet", "--import", "firefox"} << false << QByteArray("import\tfirefox");
+    QTest::newRow("Chromium, any case") << QStringList{"Pinlet", "--import", "Chromium"} << false
+                                        << QByteArray("import\tChromium");
+    QTest::newRow("hidden, importing") << QStringList{"Pinlet", "/MIN", "--import", "firefox"} << true
+                                       << QByteArray("import\tfirefox");
+    QTest::newRow("relative file") << QStringList{"Pinlet", "--import", "b m.html"} << false
+                                   << "import\t" + cwd + "/b m.html";
+    QTest::newRow("a file named firefox to export")
+        << QStringList{"Pinlet", "--export", "firefox"} << false << "export\t" + cwd + "/firefox";
+    // "min" in a file name later on does not hide the window.
+    QTest::newRow("export to a file named min")
+        << QStringList{"Pinlet", "--export", "min.html"} << false << "export\t" + cwd + "/min.html";
+    QTest::newRow("the first command counts")
+        << QStringList{"Pinlet", "--export", "a.html", "--add-front-page"} << false << "export\t" + cwd + "/a.html";
+    QTest::newRow("option without value") << QStringList{"Pinlet", "--export"} << false << QByteArray("restore");
+    QTest::newRow("empty file name") << QStringList{"Pinlet", "--export", ""} << false << QByteArray("restore");
+}
+
+void TestApp::requestFromArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, hidden);
+    QFETCH(QByteArray, line);
+    QCOMPARE(RequestFromArguments(args).toLine(), line);
+    QCOMPARE(StartHiddenRequested(args), hidden);
+}
+
+void TestApp::secondStartHandsOverExportAndImport() {
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\n");
+    run.write("Fav.Dat", recordBytes(0, "News", "Known", "https://known.example/", ""));
+    run.write("in.html", "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Tech</H3>\n<DL><p>\n"
+                         "<DT><A HREF=\"https://tech.example/\">Tech</A>\n</DL><p>\n</DL><p>\n");
+    QScopedPointer<QProcess> first(run.start("Pinlet", {"/min"}));
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitFor([&] { return run.read("Config.INI").startsWith("[Categories]\nNews=1\n"); }));
+    QTest::qWait(1000);
+
+    // A path relative to the second copy's folder, which is not the first copy's.
+    const QString relative = QDir(QDir::tempPath()).relativeFilePath(run.path("out.html"));
+    QScopedPointer<QProcess> exporter(run.start("Pinlet", {"--export", relative}));
+    QVERIFY(exporter->waitForFinished(20000));
+    QCOMPARE(exporter->exitCode(), 0);
+    QVERIFY(waitFor([&] { return run.read("out.html").contains("https://known.example/"); }));
+    QVERIFY(waitFor([] { return visibleWindows("^Export Bookmarks$").size() == 1; }));
+    QVERIFY(waitFor([] {
+        QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Export Bookmarks$", "windowfocus",
+                                      "--sync", "key", "Return"});
+        QTest::qWait(500);
+        return visibleWindows("^Export Bookmarks$").isEmpty();
+    }));
+
+    const QByteArray favBefore = run.read("Fav.Dat");
+    QScopedPointer<QProcess> importer(run.start("Pinlet", {"--import", run.path("in.html")}));
+    QVERIFY(importer->waitForFinished(20000));
+    QVERIFY(waitFor([] { return visibleWindows("^Import Bookmarks$").size() == 1; }));
+    // Nothing is written while the preview is up.
+    QCOMPARE(run.read("Fav.Dat"), favBefore);
+    // Return on the preview imports; a key sent before the window has taken the focus is lost, so
+    // it is sent again until the import is there.
+    QVERIFY(waitFor([&] {
+        if (run.read("Fav.Dat").size() == 2 * 628)
+            return true;
+        QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Import Bookmarks$", "windowfocus",
+                                      "--sync", "key", "Return"});
+        QTest::qWait(700);
+        return run.read("Fav.Dat").size() == 2 * 628;
+    }));
+    QCOMPARE(run.read("Fav.Dat").mid(628), recordBytes(1, "Tech", "Tech", "https://tech.example/", ""));
+    // The new category follows the old one, its counter past its one button.
+    QVERIFY(run.read("Config.INI").startsWith("[Categories]\nNews=2\nTech=2\n"));
+    QCOMPARE(first->state(), QProcess::Running);
+    stop(first.get());
 }
 
 QTEST_MAIN(TestApp)

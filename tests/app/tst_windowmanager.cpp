@@ -161,8 +161,10 @@ void TestWindowManager::windowsAsTheWindowManagerShowsThem_data() {
     QTest::newRow("message box") << QStringList{"key:Tab",           "key:Tab",   "key:space",
                                                 "wait:New Category", "type:News", "key:Return"}
                                  << QByteArray("Error") << false << false << true;
-    // "About" is the last of the Help menu's own items; "Check Links…" follows a separator.
-    QTest::newRow("about box") << QStringList{"key:space", "wait:menu", "key:Up", "key:Up", "key:Return"}
+    // "About" is the last of the Help menu's own items; a separator, "Import Bookmarks…",
+    // "Export Bookmarks…" and "Check Links…" follow.
+    QTest::newRow("about box") << QStringList{"key:space", "wait:menu", "key:Up",    "key:Up",
+                                              "key:Up",    "key:Up",    "key:Return"}
                                << QByteArray("About Pinlet") << true << true << true;
     QTest::newRow("link check") << QStringList{"key:space", "wait:menu", "key:Up", "key:Return"}
                                 << QByteArray("Check Links") << false << false << true;

@@ -65,9 +65,10 @@ void TestHelp::helpMenuAtTheGivenCorner() {
     QStringList items;
     for (QAction* a : menu->actions())
         items << a->objectName() + ':' + a->text();
-    // The four items in their order, then a separator and the link check.
+    // The four items in their order, then one separator and Pinlet's own items.
     QCOMPARE(items, QStringList({"Contents1:Contents", "Update1:Contact", "CheckforUpdates1:Check for Updates",
-                                 "About1:About", "SepCheckLinks:", "CheckLinks1:Check Links\u2026"}));
+                                 "About1:About", "SepExtras:", "ImportBookmarks1:Import Bookmarks\u2026",
+                                 "ExportBookmarks1:Export Bookmarks\u2026", "CheckLinks1:Check Links\u2026"}));
     QVERIFY(menu->actions().at(4)->isSeparator());
     menu->hide();
     // A second Help uses the same menu.

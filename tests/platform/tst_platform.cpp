@@ -5,7 +5,6 @@
 #include "GlobalHotkey.h"
 #include "IniFile.h"
 #include "InstanceGuard.h"
-
 #include "PinletError.h"
 #include "RecordFile.h"
 #include "Shell.h"
@@ -13,7 +12,6 @@
 #include "ToolWindow.h"
 #include "Utf8.h"
 #include "WindowButtons.h"
-#include <QLocalSocket>
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -355,54 +353,65 @@ void TestPlatform::guardLetsOneCopyRun() {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString id = "test-guard";
     InstanceGuard first(id);
-    QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
+    QSignalSpy requested(&first, &InstanceGuard::requested);
     QVERIFY(!first.alreadyRunning());
     bool secondRuns = false;
     std::thread later([&] {
         InstanceGuard second(id);
         secondRuns = !second.alreadyRunning();
     });
-    QVERIFY(restored.wait(5000));
+    QVERIFY(requested.wait(5000));
     later.join();
     QVERIFY(!secondRuns);
+    QCOMPARE(requested.at(0).at(0).value<InstanceRequest>(), InstanceRequest());
 }
 
 // What a later copy sends reaches the first as the matching request, each answered with "ok";
-// a copy of the older protocol, one that sends a line not known, and one that leaves without a
-// word all ask for a restore.
+// a copy of an older protocol, one that sends a line not known, one that leaves without a
+// word and one whose line is too long for any request all ask for a restore.
 void TestPlatform::guardPassesTheRequest_data() {
+    using Kind = InstanceRequest::Kind;
+    // sent: the line written to the socket; "copy": a later copy of the program hands over expected.
     QTest::addColumn<QByteArray>("sent");
-    QTest::addColumn<bool>("addsPage");
-    QTest::newRow("a later copy adds the front page") << QByteArray("copy") << true;
-    QTest::newRow("add the front page") << QByteArray("add-front-page\n") << true;
-    QTest::newRow("restore") << QByteArray("restore\n") << false;
-    QTest::newRow("unknown line") << QByteArray("paint-it-blue\n") << false;
-    QTest::newRow("nothing") << QByteArray() << false;
-    QTest::newRow("endless line") << QByteArray(4096, 'x') << false;
+    QTest::addColumn<InstanceRequest>("expected");
+    const QString odd = "/home/u/bookmarks 100% \n\tnew.html ";
+    QTest::newRow("a later copy adds the front page") << QByteArray("copy") << InstanceRequest{Kind::AddFrontPage, {}};
+    QTest::newRow("a later copy imports a file")
+        << QByteArray("copy") << InstanceRequest{Kind::Import, "/home/u/bookmarks file.html"};
+    QTest::newRow("a later copy exports to an odd name") << QByteArray("copy") << InstanceRequest{Kind::Export, odd};
+    QTest::newRow("a later copy restores") << QByteArray("copy") << InstanceRequest();
+    QTest::newRow("add the front page") << QByteArray("add-front-page\n") << InstanceRequest{Kind::AddFrontPage, {}};
+    QTest::newRow("import from firefox") << QByteArray("import\tfirefox\n") << InstanceRequest{Kind::Import, "firefox"};
+    QTest::newRow("restore") << QByteArray("restore\n") << InstanceRequest();
+    QTest::newRow("unknown line") << QByteArray("paint-it-blue\n") << InstanceRequest();
+    QTest::newRow("unknown command with argument") << QByteArray("delete\t/home/u\n") << InstanceRequest();
+    QTest::newRow("export without a file") << QByteArray("export\t\n") << InstanceRequest();
+    QTest::newRow("nothing") << QByteArray() << InstanceRequest();
+    QTest::newRow("endless line") << QByteArray(40000, 'x') << InstanceRequest();
+    // Read in part, the export would go to another file than the one named.
+    QTest::newRow("export line too long") << "export\t/tmp/" + QByteArray(20000, 'a') + "\n" << InstanceRequest();
 }
 
 void TestPlatform::guardPassesTheRequest() {
     QFETCH(QByteArray, sent);
-    QFETCH(bool, addsPage);
+    QFETCH(InstanceRequest, expected);
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     InstanceGuard first("test-guard-request");
-    QSignalSpy restored(&first, &InstanceGuard::restoreRequested);
-    QSignalSpy added(&first, &InstanceGuard::addFrontPageRequested);
+    QSignalSpy requested(&first, &InstanceGuard::requested);
     // The program answers with a modal dialog, whose loop runs while the later copy leaves.
     auto modalDialog = [] {
         QEventLoop loop;
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
     };
-    connect(&first, &InstanceGuard::addFrontPageRequested, this, modalDialog);
-    connect(&first, &InstanceGuard::restoreRequested, this, modalDialog);
+    connect(&first, &InstanceGuard::requested, this, modalDialog);
     QVERIFY(!first.alreadyRunning());
     QByteArray answer;
     std::thread later([&] {
         if (sent == "copy") {
             InstanceGuard second("test-guard-request");
-            answer = second.alreadyRunning(InstanceGuard::Request::AddFrontPage) ? "ok\n" : "runs";
+            answer = second.alreadyRunning(expected) ? "ok\n" : "runs";
             return;
         }
         QLocalSocket socket;
@@ -418,12 +427,13 @@ void TestPlatform::guardPassesTheRequest() {
         if (socket.waitForReadyRead(5000))
             answer = socket.readAll();
     });
-    QSignalSpy& expected = addsPage ? added : restored;
-    QVERIFY(expected.wait(5000));
+    QVERIFY(requested.wait(5000));
     later.join();
     QTest::qWait(500);
-    QCOMPARE(added.count(), addsPage ? 1 : 0);
-    QCOMPARE(restored.count(), addsPage ? 0 : 1);
+    QCOMPARE(requested.count(), 1);
+    const auto got = requested.at(0).at(0).value<InstanceRequest>();
+    QCOMPARE(int(got.kind), int(expected.kind));
+    QCOMPARE(got.argument, expected.argument);
     if (!sent.isEmpty())
         QCOMPARE(answer, QByteArray("ok\n"));
 }

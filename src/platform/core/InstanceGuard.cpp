@@ -37,6 +37,9 @@ QString runtimeFolder() {
     return dir;
 }
 
+// Room for "export", a tab and a file name of PATH_MAX bytes with some of them escaped.
+constexpr qint64 kMaxLine = 16 * 1024;
+
 } // namespace
 
 InstanceGuard::InstanceGuard(const QString& id, QObject* parent) : QObject(parent) {
@@ -52,7 +55,7 @@ InstanceGuard::~InstanceGuard() {
         ::close(m_fd);
 }
 
-bool InstanceGuard::alreadyRunning(Request request) {
+bool InstanceGuard::alreadyRunning(const InstanceRequest& request) {
     // Close-on-exec: a program this copy starts (the updater) must not inherit the lock.
     m_fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
@@ -75,7 +78,7 @@ bool InstanceGuard::alreadyRunning(Request request) {
                 connect(s, &QLocalSocket::disconnected, this, [this, s] {
                     if (!s->property("answered").toBool()) {
                         s->setProperty("answered", true);
-                        emitLater(&InstanceGuard::restoreRequested);
+                        emitLater({});
                     }
                     s->deleteLater();
                 });
@@ -87,30 +90,38 @@ bool InstanceGuard::alreadyRunning(Request request) {
 
 // Handlers open modal dialogs, whose loops would delete the socket of the request under its own
 // signal: they run from the event loop instead.
-void InstanceGuard::emitLater(void (InstanceGuard::*signal)()) {
+void InstanceGuard::emitLater(const InstanceRequest& request) {
     QMetaObject::invokeMethod(
-        this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
+        this, [this, request] { emit requested(request); }, Qt::QueuedConnection);
 }
 
 void InstanceGuard::answer(QLocalSocket* socket) {
-    if (socket->property("answered").toBool() || !socket->canReadLine()) {
+    if (socket->property("answered").toBool())
+        return;
+    if (!socket->canReadLine()) {
         // A line longer than any request is not waited for to its end.
-        if (socket->bytesAvailable() > 256 && !socket->property("answered").toBool()) {
+        if (socket->bytesAvailable() > kMaxLine) {
             socket->setProperty("answered", true);
             socket->write("ok\n");
             socket->flush();
-            emitLater(&InstanceGuard::restoreRequested);
+            emitLater({});
         }
         return;
     }
     socket->setProperty("answered", true);
-    const QByteArray line = socket->readLine(257).trimmed();
+    QByteArray line = socket->readLine(kMaxLine + 1);
     socket->write("ok\n");
     socket->flush();
-    emitLater(line == "add-front-page" ? &InstanceGuard::addFrontPageRequested : &InstanceGuard::restoreRequested);
+    // Cut short, the line would name another file than the one asked for.
+    if (!line.endsWith('\n')) {
+        emitLater({});
+        return;
+    }
+    line.chop(1);
+    emitLater(InstanceRequest::fromLine(line));
 }
 
-void InstanceGuard::signalFirstCopy(Request request) {
+void InstanceGuard::signalFirstCopy(const InstanceRequest& request) {
     // The first copy may still be starting: keep trying for a moment. A failed signal is not
     // reported; this copy ends all the same.
     QElapsedTimer timer;
@@ -119,7 +130,7 @@ void InstanceGuard::signalFirstCopy(Request request) {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(500)) {
-            socket.write(request == Request::AddFrontPage ? "add-front-page\n" : "restore\n");
+            socket.write(request.toLine() + '\n');
             socket.waitForBytesWritten(500);
             socket.waitForReadyRead(2000);
             return;
