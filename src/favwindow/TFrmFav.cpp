@@ -320,44 +320,42 @@ FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& ur
 
 void TFrmFav::LoadFavoriteButtons() {
     AppState& st = appState();
-    const IniFile ini = configFile();
-    m_load.emplace(ini.load(), st.CategoryList);
-    m_duplicateReported = false;
     // Page captions by their bytes, so that each record finds its pages without a scan of all tabs.
     QHash<QByteArray, QList<int>> pagesByCategory;
     for (int i = 0; i < m_pageControl->count(); ++i)
         pagesByCategory[filetext::encode(st.CategoryList.value(i))].append(i);
-    try {
-        ForEachFavorite([&] {
-            if (st.CurrentFavorite.id() < 0)
-                return;
-            const auto it = pagesByCategory.constFind(st.CurrentFavorite.bytes(FavoriteRecord::Field::Category));
-            if (it == pagesByCategory.constEnd())
-                return;
-            for (int i : *it)
-                AddFavoriteButton(i);
-        });
-    } catch (...) {
-        m_load.reset();
-        throw;
-    }
-    const SlotCounters done = std::move(*m_load);
-    m_load.reset();
-    IniDocument doc = ini.load();
-    if (done.writeTo(doc) && !m_startWriteFailed)
-        ini.save(doc);
+    countingSlotsOnce(
+        [&] {
+            ForEachFavorite([&] {
+                if (st.CurrentFavorite.id() < 0)
+                    return;
+                const auto it = pagesByCategory.constFind(st.CurrentFavorite.bytes(FavoriteRecord::Field::Category));
+                if (it == pagesByCategory.constEnd())
+                    return;
+                for (int i : *it)
+                    AddFavoriteButton(i);
+            });
+        },
+        !m_startWriteFailed);
 }
 
 void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons) {
-    AppState& st = appState();
+    countingSlotsOnce(
+        [&] {
+            for (const auto& [page, record] : buttons) {
+                appState().CurrentFavorite = record;
+                AddFavoriteButton(page);
+            }
+        },
+        true);
+}
+
+void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool save) {
     const IniFile ini = configFile();
-    m_load.emplace(ini.load(), st.CategoryList);
+    m_load.emplace(ini.load(), appState().CategoryList);
     m_duplicateReported = false;
     try {
-        for (const auto& [page, record] : buttons) {
-            st.CurrentFavorite = record;
-            AddFavoriteButton(page);
-        }
+        addButtons();
     } catch (...) {
         m_load.reset();
         throw;
@@ -365,7 +363,7 @@ void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& button
     const SlotCounters done = std::move(*m_load);
     m_load.reset();
     IniDocument doc = ini.load();
-    if (done.writeTo(doc))
+    if (done.writeTo(doc) && save)
         ini.save(doc);
 }
 

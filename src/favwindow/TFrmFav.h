@@ -164,6 +164,8 @@ private:
     void writeWindowState(IniDocument& doc, std::optional<QPoint> dropZone) const;
     // Says what went wrong (an existing name only when sayExists); false when nothing did.
     bool refused(const CategoryProblem& problem, bool sayExists);
+    // Runs addButtons with the slot counters kept in memory, then writes them once (when save).
+    void countingSlotsOnce(const std::function<void()>& addButtons, bool save);
     void registerButton(FavButton* button);
     FavButton* makeButton(qint32 id, const QString& name, const QString& url, const QString& comment, int captionBytes,
                           const QRect& rect, ButtonBox* box);
