@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "no X display\n");
         return 1;
     }
-    const int runs = 3;
+    // More runs make the median robust against a single slow start.
+    const int runs = qEnvironmentVariableIsSet("PINLET_BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("PINLET_BENCH_RUNS")) : 3;
     printf("%-10s %12s %12s %14s\n", "favorites", "median ms", "best ms", "idle RSS MiB");
     double emptyMs = 0;
     long emptyRss = 0;
