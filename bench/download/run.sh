@@ -11,38 +11,10 @@ bench="$build/bench/download/bench_download"
 [ -x "$bench" ] || bench="$build/bin/bench_download"
 
 tmp="$(mktemp -d)"
-nginx_pid=""
-cleanup() {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-mkdir -p "$tmp/root" "$tmp/temp"
-cat >"$tmp/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $tmp/nginx.pid;
-error_log $tmp/error.log;
-events { worker_connections 64; }
-http {
-    access_log off;
-    client_body_temp_path $tmp/temp;
-    proxy_temp_path $tmp/temp;
-    fastcgi_temp_path $tmp/temp;
-    uwsgi_temp_path $tmp/temp;
-    scgi_temp_path $tmp/temp;
-    default_type application/octet-stream;
-    sendfile on;
-    server { listen 127.0.0.1:$port; root $tmp/root; }
-}
-CONF
-nginx -p "$tmp" -e "$tmp/error.log" -c "$tmp/nginx.conf" &
-nginx_pid=$!
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
-
+. "$root/bench/nginx.sh"
+trap 'stop_loopback_nginx; rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/root"
+start_loopback_nginx "$tmp" "root $tmp/root;" /
 echo "making a 1 GiB file of random bytes..."
 head -c 1G /dev/urandom >"$tmp/root/big.bin"
 cat "$tmp/root/big.bin" >/dev/null # into the page cache, as for both clients

@@ -3,6 +3,7 @@
 #include "BookmarkSources.h"
 #include "ImportPlan.h"
 #include "PinletError.h"
+#include "ProcessGroup.h"
 #include "Store.h"
 #include "TestFolder.h"
 
@@ -16,10 +17,9 @@
 
 namespace {
 
-// A browser in a process group of its own, so that its helper processes end with it.
-class Browser {
+// A headless browser on its own home, in a process group of its own.
+class Browser : public ProcessGroup {
 public:
-    ~Browser() { stop(); }
     bool start(const QString& program, const QStringList& args, const QString& home) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
@@ -27,28 +27,8 @@ public:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (::geteuid() == 0)
             env.insert(QStringLiteral("MOZ_DISABLE_CONTENT_SANDBOX"), QStringLiteral("1"));
-        m_process.setProgram(program);
-        m_process.setArguments(args);
-        m_process.setProcessEnvironment(env);
-        m_process.setChildProcessModifier([] { ::setsid(); });
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        return m_process.waitForStarted(10000);
+        return ProcessGroup::start(program, args, env);
     }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
-            ::kill(-pid_t(m_process.processId()), SIGKILL);
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
 };
 
 void addFavorite(qint32 id, const QString& category, const QString& name, const QString& url) {

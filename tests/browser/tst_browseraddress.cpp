@@ -2,6 +2,7 @@
 #include "BrowserProbe.h"
 #include "BrowserWindowFinder.h"
 #include "LinkSources.h"
+#include "ProcessGroup.h"
 #include "TitleDash.h"
 
 #include <QDBusConnection>
@@ -50,35 +51,6 @@ public:
     }
 };
 
-// A program in a process group of its own, so that its helper processes end with it.
-class Program {
-public:
-    ~Program() { stop(); }
-    bool start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
-        m_process.setProgram(program);
-        m_process.setArguments(args);
-        m_process.setProcessEnvironment(env);
-        m_process.setChildProcessModifier([] { ::setsid(); });
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        return m_process.waitForStarted(10000);
-    }
-    qint64 pid() const { return m_process.processId(); }
-    QProcess& process() { return m_process; }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
-            ::kill(-pid_t(m_process.processId()), SIGKILL);
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-};
 
 QDBusMessage statusCall(const QString& method, const QVariantList& args) {
     QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -108,7 +80,7 @@ private:
     void setAccessibilityEnabled(bool on);
     bool waitForAccessibilityEnabled();
 
-    Program m_bus;
+    ProcessGroup m_bus;
     QString m_busAddress;
     PageServer m_server;
 };
@@ -293,7 +265,7 @@ void TestBrowserAddress::addressOfVisiblePage() {
         PrepareBrowserAddress(); // what Pinlet does when it starts
         QVERIFY(waitForAccessibilityEnabled());
     }
-    Program program;
+    ProcessGroup program;
     QVERIFY2(program.start(binary, args, env), qPrintable(browser + QStringLiteral(" does not start")));
 
     std::optional<BrowserWindowInfo> window;

@@ -134,13 +134,13 @@ bool answersRange(const Answer& get, qint64 offset, qint64 length) {
     // "bytes first-last/total"
     if (!range.toLower().startsWith("bytes"))
         return false;
-    const QByteArray spec = range.mid(5).trimmed();
-    const qsizetype dash = spec.indexOf('-'), slash = spec.indexOf('/');
+    const QByteArray byteRange = range.mid(5).trimmed();
+    const qsizetype dash = byteRange.indexOf('-'), slash = byteRange.indexOf('/');
     qint64 first = 0, last = 0, total = 0;
-    if (dash < 0 || slash < dash || !number(spec.left(dash).trimmed(), first) ||
-        !number(spec.mid(dash + 1, slash - dash - 1).trimmed(), last))
+    if (dash < 0 || slash < dash || !number(byteRange.left(dash).trimmed(), first) ||
+        !number(byteRange.mid(dash + 1, slash - dash - 1).trimmed(), last))
         return false;
-    const QByteArray t = spec.mid(slash + 1).trimmed();
+    const QByteArray t = byteRange.mid(slash + 1).trimmed();
     if (t != "*" && (!number(t, total) || total != length))
         return false;
     return first == offset && last == length - 1;

@@ -1,5 +1,6 @@
 #include "BrowserProbe.h"
 #include "GlobalHotkey.h"
+#include "ProcessGroup.h"
 #include "ProgramRun.h"
 
 #include <QDBusConnection>
@@ -55,39 +56,9 @@ public:
     }
 };
 
-// A program in a process group of its own, so that its helpers end with it.
-class Program {
-public:
-    ~Program() { stop(); }
-    bool start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-               bool keepOutput = false) {
-        m_process.setProgram(program);
-        m_process.setArguments(args);
-        m_process.setProcessEnvironment(env);
-        m_process.setChildProcessModifier([] { ::setsid(); });
-        if (!keepOutput)
-            m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        return m_process.waitForStarted(10000);
-    }
-    QProcess& process() { return m_process; }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
-            ::kill(-pid_t(m_process.processId()), SIGKILL);
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-};
 
 // A session bus that starts nothing by itself; its address, once it listens.
-QString startBus(Program& bus) {
+QString startBus(ProcessGroup& bus) {
     bus.process().setProgram(QStringLiteral("dbus-daemon"));
     bus.process().setArguments({QStringLiteral("--config-file=") + kSource + QStringLiteral("/session-bus.conf"),
                                 QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -124,12 +95,12 @@ private:
     bool waitForBinds(int count);
     QProcessEnvironment pinletEnvironment(const ProgramFolderRun& run, const QString& busAddress) const;
     // Firefox on Wayland showing page, in front once the accessibility bus says so.
-    bool startFirefox(Program& firefox, const QString& page, QTemporaryDir& home);
+    bool startFirefox(ProcessGroup& firefox, const QString& page, QTemporaryDir& home);
 
-    Program m_bus;
-    Program m_a11y;
-    Program m_backend;
-    Program m_portal;
+    ProcessGroup m_bus;
+    ProcessGroup m_a11y;
+    ProcessGroup m_backend;
+    ProcessGroup m_portal;
     QString m_busAddress;
     PageServer m_server;
 };
@@ -195,7 +166,7 @@ QProcessEnvironment TestWayland::pinletEnvironment(const ProgramFolderRun& run, 
     return env;
 }
 
-bool TestWayland::startFirefox(Program& firefox, const QString& page, QTemporaryDir& home) {
+bool TestWayland::startFirefox(ProcessGroup& firefox, const QString& page, QTemporaryDir& home) {
     const QString profile = home.filePath(QStringLiteral("profile"));
     QDir().mkpath(profile);
     QFile prefs(profile + QStringLiteral("/user.js"));
@@ -300,26 +271,26 @@ void TestWayland::frontPageBecomesFavorite() {
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\n");
     const QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
-    Program pinlet;
+    ProcessGroup pinlet;
     if (way != QLatin1String("first start")) {
         const int before = portalState().value("binds").toArray().size();
         QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
         QVERIFY2(waitForBinds(before + 1), "Pinlet binds no key through the portal");
     }
     QTemporaryDir home;
-    Program firefox;
+    ProcessGroup firefox;
     QVERIFY2(startFirefox(firefox, page, home), "Firefox's page is not in front");
     // Native on Wayland: XWayland knows no window of it.
     QVERIFY(xWindows(QStringLiteral("Cat video")).isEmpty());
 
-    Program command;
+    ProcessGroup command;
     if (way == QLatin1String("portal")) {
         const QDBusReply<uint> sessions =
             bus().call(QDBusMessage::createMethodCall(kTestPortal, kPortalPath, kTestPortal, QStringLiteral("Activate"))
                        << QStringLiteral("add-favorite"));
         QVERIFY(sessions.isValid());
     } else {
-        Program& started = way == QLatin1String("command") ? command : pinlet;
+        ProcessGroup& started = way == QLatin1String("command") ? command : pinlet;
         QVERIFY(started.start(run.path("Pinlet"), {QStringLiteral("--add-front-page")}, env));
         if (way == QLatin1String("command")) {
             QVERIFY(command.process().waitForFinished(20000));
@@ -355,7 +326,7 @@ void TestWayland::withoutPortalUserIsTold_data() {
 // The user is told once, in words, and the program goes on: the command still opens the editor.
 void TestWayland::withoutPortalUserIsTold() {
     QFETCH(bool, refuses);
-    Program emptyBus;
+    ProcessGroup emptyBus;
     QString address = m_busAddress;
     if (refuses) {
         QDBusMessage m =
@@ -369,12 +340,12 @@ void TestWayland::withoutPortalUserIsTold() {
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\n");
     const QProcessEnvironment env = pinletEnvironment(run, address);
-    Program pinlet;
+    ProcessGroup pinlet;
     QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
     // Started hidden: the one window captioned "Pinlet" is the notice.
     QVERIFY2(waitFor([] { return visibleWindows(QStringLiteral("^Pinlet$")).size() == 1; }, 30000),
              "the user is not told");
-    Program command;
+    ProcessGroup command;
     QVERIFY(command.start(run.path("Pinlet"), {QStringLiteral("--add-front-page")}, env));
     QVERIFY(command.process().waitForFinished(20000));
     QCOMPARE(command.process().exitCode(), 0);
@@ -395,12 +366,12 @@ void TestWayland::trayIconThroughStatusNotifierHost() {
     const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    Program host;
+    ProcessGroup host;
     QVERIFY(host.start(QStringLiteral("/usr/bin/python3"), {kSource + QStringLiteral("/tray_host.py")}, env));
     QVERIFY(waitFor([&] { return bus().interface()->isServiceRegistered(watcher).value(); }));
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\n");
-    Program pinlet;
+    ProcessGroup pinlet;
     QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, pinletEnvironment(run, m_busAddress)));
     QJsonArray items;
     QVERIFY2(waitFor([&] {
