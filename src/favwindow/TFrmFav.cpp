@@ -88,6 +88,9 @@ TFrmFav::~TFrmFav() {
     // Pages, boxes and buttons report their end to members of this window: end them first,
     // with this window's filter gone, so that it never sees a tab widget half destroyed.
     QTabWidget* pages = std::exchange(m_pageControl, nullptr);
+    // Each box that ends looks for its waiting buttons among these: with nothing left to look
+    // through, an exit with 100,000 waiting favorites does not scan them once per page.
+    m_pendingIds.clear();
     pages->tabBar()->removeEventFilter(this);
     pages->removeEventFilter(this);
     delete pages;
