@@ -180,6 +180,11 @@ int main(int argc, char** argv) {
         if (favorites > 0)
             printf("   (%.2fx time, %.2fx memory of the empty start)", median / emptyMs, double(rss) / emptyRss);
         printf("\n");
+        // Every run, so that a stall of the machine shows as what it is.
+        printf("%-10s", "");
+        for (double t : times)
+            printf(" %.0f", t);
+        printf("\n");
         fflush(stdout);
     }
     {

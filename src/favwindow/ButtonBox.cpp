@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 ButtonBox::ButtonBox(int position, QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("SBOX") + QString::number(position));
@@ -15,22 +16,66 @@ ButtonBox::ButtonBox(int position, QWidget* parent) : QScrollArea(parent) {
 }
 
 void ButtonBox::fitButton(const QRect& rect, int rightMargin, int bottomMargin) {
-    QWidget* c = content();
     const QSize need(rect.right() + 1 + qMax(0, rightMargin), rect.bottom() + 1 + qMax(0, bottomMargin));
+    if (m_holding) {
+        m_held = m_held.expandedTo(need);
+        return;
+    }
+    QWidget* c = content();
     const QSize have = c->minimumSize();
     if (need.width() > have.width() || need.height() > have.height())
         c->setMinimumSize(have.expandedTo(need));
 }
 
+void ButtonBox::releaseExtent() {
+    m_holding = false;
+    if (m_held.isValid())
+        fitButton(QRect(QPoint(0, 0), m_held), 0, 0);
+    m_held = QSize();
+}
+
 void ButtonBox::resetExtent() {
-    m_pending.clear();
+    m_pending = {};
+    m_next = 0;
     content()->setMinimumSize(0, 0);
+}
+
+void ButtonBox::takePending(int bottom, int count,
+                            const std::function<void(const PendingButton&, const PendingButtons&)>& make) {
+    for (int made = 0; made < count && hasPending(); ++made) {
+        const PendingButton& p = m_pending.buttons[m_next];
+        if (p.rect.top() > bottom)
+            break;
+        ++m_next;
+        make(p, m_pending);
+    }
+    if (!hasPending()) {
+        m_pending = {};
+        m_next = 0;
+    }
+}
+
+int ButtonBox::bottomInSight() const {
+    const int margin = window() ? window()->height() : viewport()->height();
+    return verticalScrollBar()->value() + std::max(viewport()->height(), margin) + margin;
 }
 
 void ButtonBox::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     if (hasPending())
-        emit shownWithPending(this);
+        emit sightWithPending(this);
+}
+
+void ButtonBox::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    if (hasPending() && isVisible())
+        emit sightWithPending(this);
+}
+
+void ButtonBox::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (hasPending())
+        emit sightWithPending(this);
 }
 
 bool ButtonBox::eventFilter(QObject* watched, QEvent* event) {
@@ -44,24 +89,4 @@ bool ButtonBox::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QScrollArea::eventFilter(watched, event);
-}
-
-QByteArray PendingButton::pack(const QByteArray& name, const QByteArray& link, const QByteArray& comment) {
-    QByteArray out;
-    out.reserve(3 + name.size() + link.size() + comment.size());
-    for (const QByteArray* t : {&name, &link, &comment}) {
-        const QByteArray part = t->left(255);
-        out += char(part.size());
-        out += part;
-    }
-    return out;
-}
-
-QByteArray PendingButton::text(int n) const {
-    qsizetype at = 0;
-    for (int k = 0; k < n && at < texts.size(); ++k)
-        at += 1 + static_cast<unsigned char>(texts[at]);
-    if (at >= texts.size())
-        return {};
-    return texts.mid(at + 1, static_cast<unsigned char>(texts[at]));
 }

@@ -11,6 +11,7 @@
 #include "FavHint.h"
 #include "FileText.h"
 #include "FindBox.h"
+#include "LoadPlan.h"
 #include "MainWindowHost.h"
 #include "OpenUrl.h"
 #include "PinletError.h"
@@ -41,8 +42,11 @@
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <climits>
 
 namespace {
 
@@ -77,6 +81,10 @@ int screenWidth() {
 TFrmFav::TFrmFav(MainWindowHost* host, QWidget* parent) : QMainWindow(parent), m_host(host) {
     setObjectName(QStringLiteral("FrmFav"));
     setWindowIcon(PinletIcon());
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, &TFrmFav::fillShownPage);
     createControls();
     createMenus();
     createTray();
@@ -91,6 +99,7 @@ TFrmFav::~TFrmFav() {
     // Each box that ends looks for its waiting buttons among these: with nothing left to look
     // through, an exit with 100,000 waiting favorites does not scan them once per page.
     m_pendingIds.clear();
+    m_pendingIndexed = true;
     pages->tabBar()->removeEventFilter(this);
     pages->removeEventFilter(this);
     delete pages;
@@ -235,9 +244,14 @@ void TFrmFav::FormCreate() {
             move(screen->availableGeometry().center() - rect().center());
         // A settings file that cannot be written (read-only) is said once; the favorites still show.
         m_startWriteFailed = !runGuarded([] { WriteCategories(); });
+        // The favorites are read on another thread while the pages are built.
+        std::future<LoadPlan> plan = startLoadPlan();
         for (int i = 0; i < st.CategoryList.size(); ++i)
             BuildCategoryPage(i, true);
-        LoadFavoriteButtons();
+        if (canPlanLoad())
+            applyLoadPlan(plan.get());
+        else
+            LoadFavoriteButtons();
         m_startWriteFailed = false;
         setAcceptDrops(true);
         const IniDocument ini = configFile().load();
@@ -267,10 +281,11 @@ void TFrmFav::BuildCategoryPage(int i, bool atStartUp) {
     layout->addWidget(box);
     connect(box, &ButtonBox::mouseMoved, this, &TFrmFav::FavBtnMouseMove);
     connect(box, &ButtonBox::doubleClicked, this, &TFrmFav::SBOXdblClick);
-    connect(box, &ButtonBox::shownWithPending, this, &TFrmFav::materialize);
+    connect(box, &ButtonBox::sightWithPending, this, &TFrmFav::materializeInSight);
     connect(box, &QObject::destroyed, this, [this, box] {
-        for (auto it = m_pendingIds.begin(); it != m_pendingIds.end();)
-            it = it.value() == box ? m_pendingIds.erase(it) : std::next(it);
+        if (m_pendingIndexed)
+            for (auto it = m_pendingIds.begin(); it != m_pendingIds.end();)
+                it = it.value() == box ? m_pendingIds.erase(it) : std::next(it);
     });
     const QString caption = appState().CategoryList.value(i);
     page->setProperty("caption", caption);
@@ -289,8 +304,18 @@ ButtonBox* TFrmFav::buttonBox(int position) const {
     return page ? page->findChild<ButtonBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+QHash<qint32, ButtonBox*>& TFrmFav::pendingIds() const {
+    if (!m_pendingIndexed && m_pageControl) {
+        m_pendingIndexed = true;
+        for (int i = 0; i < m_pageControl->count(); ++i)
+            if (ButtonBox* box = buttonBox(i))
+                box->forEachPendingId([&](qint32 id) { m_pendingIds.insert(id, box); });
+    }
+    return m_pendingIds;
+}
+
 FavButton* TFrmFav::favoriteButton(qint32 id) {
-    if (ButtonBox* box = m_pendingIds.value(id))
+    if (ButtonBox* box = pendingIds().value(id))
         materialize(box);
     return m_buttons.value(id);
 }
@@ -302,14 +327,36 @@ QList<FavButton*> TFrmFav::favoriteButtons() {
     return m_buttons.values();
 }
 
-void TFrmFav::materialize(ButtonBox* box) {
-    const QList<PendingButton> pending = box->takePending();
-    for (const PendingButton& p : pending) {
-        m_pendingIds.remove(p.id);
-        makeButton(p.id, filetext::decode(p.text(0)), filetext::decode(p.text(1)), filetext::decode(p.text(2)),
-                   p.captionBytes, p.rect, box)
+void TFrmFav::materialize(ButtonBox* box) { materializePart(box, INT_MAX, INT_MAX); }
+
+void TFrmFav::materializePart(ButtonBox* box, int bottom, int count) {
+    box->takePending(bottom, count, [&](const PendingButton& p, const PendingButtons& pending) {
+        if (m_pendingIndexed)
+            m_pendingIds.remove(p.id);
+        makeButton(p.id, filetext::decode(pending.text(p, 0).toByteArray()),
+                   filetext::decode(pending.text(p, 1).toByteArray()),
+                   filetext::decode(pending.text(p, 2).toByteArray()), p.captionBytes, p.rect, box)
             ->show();
-    }
+    });
+}
+
+void TFrmFav::materializeInSight(ButtonBox* box) {
+    // The buttons in sight at once; the rest of the page in small parts while the window is
+    // idle, in their order (which is the order of the focus chain). A page of thousands made
+    // at once would hold the window back for a long moment.
+    materializePart(box, box->bottomInSight(), INT_MAX);
+    if (box->hasPending())
+        m_fillTimer->start();
+}
+
+void TFrmFav::fillShownPage() {
+    constexpr int kPart = 100;
+    ButtonBox* box = buttonBox(m_pageControl->currentIndex());
+    if (!box || !box->isVisible() || !box->hasPending())
+        return;
+    materializePart(box, INT_MAX, kPart);
+    if (box->hasPending())
+        m_fillTimer->start();
 }
 
 FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& url, const QString& comment,
@@ -321,7 +368,52 @@ FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& ur
     return button;
 }
 
+bool TFrmFav::canPlanLoad() const {
+    if (!m_buttons.isEmpty() || !pendingIds().isEmpty() || m_pageControl->count() != appState().CategoryList.size())
+        return false;
+    for (int i = 0; i < m_pageControl->count(); ++i) {
+        const ButtonBox* box = buttonBox(i);
+        if (!box || box->isVisible() || box->hasPending())
+            return false;
+    }
+    return true;
+}
+
+std::future<LoadPlan> TFrmFav::startLoadPlan() const {
+    // The counters as the load begins, read here: the plan's thread touches no shared state.
+    SlotCounters counters(configFile().load(), appState().CategoryList);
+    return std::async(std::launch::async, planLoad, FavDataPath(), appState().CategoryList, std::move(counters));
+}
+
+void TFrmFav::applyLoadPlan(LoadPlan plan) {
+    QList<ButtonBox*> boxes;
+    for (int i = 0; i < m_pageControl->count(); ++i)
+        boxes.append(buttonBox(i));
+    // The IDs of the waiting buttons are looked up only when first asked for (most starts never
+    // ask): their table would cost the start a hash insertion per favorite.
+    m_pendingIndexed = false;
+    for (int i = 0; i < boxes.size() && i < plan.pages.size(); ++i) {
+        boxes[i]->setPending(std::move(plan.pages[i]));
+        if (!plan.extents[i].isEmpty())
+            boxes[i]->fitButton(QRect(QPoint(0, 0), plan.extents[i]), 0, 0);
+    }
+    const ButtonLayout& layout = plan.counters.layout();
+    if (plan.placedCount > 0)
+        m_buttonPitch = layout.buttonWidth() + layout.effectiveB2BWidth();
+    // A damaged file with a repeated ID: said once; the rest are shown.
+    if (plan.repeatedId)
+        showErrorReport(QStringLiteral("A component named %1 already exists").arg(plan.repeatedName));
+    const IniFile ini = configFile();
+    IniDocument doc = ini.load();
+    if (plan.counters.writeTo(doc) && !m_startWriteFailed)
+        ini.save(doc);
+}
+
 void TFrmFav::LoadFavoriteButtons() {
+    if (canPlanLoad()) {
+        applyLoadPlan(startLoadPlan().get());
+        return;
+    }
     AppState& st = appState();
     // Page captions by their bytes, so that each record finds its pages without a scan of all tabs.
     QHash<QByteArray, QList<int>> pagesByCategory;
@@ -356,6 +448,18 @@ void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& button
 void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool save) {
     const IniFile ini = configFile();
     m_load.emplace(ini.load(), appState().CategoryList);
+    m_loadBoxes.clear();
+    for (int i = 0; i < m_pageControl->count(); ++i)
+        m_loadBoxes.append(buttonBox(i));
+    for (ButtonBox* box : std::as_const(m_loadBoxes))
+        if (box)
+            box->holdExtent();
+    const auto release = qScopeGuard([this] {
+        for (ButtonBox* box : std::as_const(m_loadBoxes))
+            if (box)
+                box->releaseExtent();
+        m_loadBoxes.clear();
+    });
     m_duplicateReported = false;
     try {
         addButtons();
@@ -373,7 +477,6 @@ void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool sa
 FavButton* TFrmFav::AddFavoriteButton(int i) {
     AppState& st = appState();
     const FavoriteRecord& rec = st.CurrentFavorite;
-    const QString category = st.CategoryList.value(i);
     const qint32 id = rec.id();
     if (hasFavoriteButton(id)) {
         const QString name = QStringLiteral("FavBtn") + QString::number(id);
@@ -389,22 +492,25 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     }
     int n;
     ButtonLayout layout;
+    ButtonBox* box;
     if (m_load && m_load->holds(i)) {
         n = m_load->take(i);
         layout = m_load->layout();
+        box = i < m_loadBoxes.size() ? m_loadBoxes[i] : buttonBox(i);
     } else {
+        const QString category = st.CategoryList.value(i);
         const IniFile ini = configFile();
         IniDocument doc = ini.load();
         n = settings::slotCounter(doc, category);
         settings::setSlotCounter(doc, category, n + 1);
         ini.save(doc);
         layout = settings::layout(doc);
+        box = buttonBox(i);
     }
     m_buttonPitch = layout.buttonWidth() + layout.effectiveB2BWidth();
 
     const QRect rect = layout.slotRect(n);
     const int captionBytes = layout.effectiveCaptionLength();
-    ButtonBox* box = buttonBox(i);
     if (!box) {
         // No box of that position: the button exists, but nowhere to be seen.
         FavButton* button = makeButton(id, rec.name(), rec.url(), rec.comment(), captionBytes, rect, nullptr);
@@ -414,9 +520,8 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
     box->fitButton(rect, layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
     if (m_load && !box->isVisible()) {
         using F = FavoriteRecord::Field;
-        box->addPending(PendingButton{id, captionBytes, rect,
-                                      PendingButton::pack(rec.bytes(F::Name), rec.bytes(F::Url), rec.bytes(F::Comment))});
-        m_pendingIds.insert(id, box);
+        box->addPending(id, captionBytes, rect, rec.view(F::Name), rec.view(F::Url), rec.view(F::Comment));
+        pendingIds().insert(id, box);
         return nullptr;
     }
     FavButton* button = makeButton(id, rec.name(), rec.url(), rec.comment(), captionBytes, rect, box);
@@ -445,6 +550,7 @@ void TFrmFav::DestroyFavoriteButtons() {
     const auto buttons = m_buttons.values();
     m_buttons.clear();
     m_pendingIds.clear();
+    m_pendingIndexed = true;
     qDeleteAll(buttons);
     for (int i = 0; i < m_pageControl->count(); ++i)
         if (ButtonBox* box = buttonBox(i))

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "FavoriteRecord.h"
+#include "LoadPlan.h"
 #include "SlotCounters.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <future>
 #include <optional>
 
 class ButtonBox;
@@ -19,6 +21,7 @@ struct PendingButton;
 class FavButton;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QAction;
 class QSystemTrayIcon;
@@ -37,7 +40,7 @@ public:
     // The button of a favorite, made now if its page has not been shown yet; null when none.
     FavButton* favoriteButton(qint32 id);
     QList<FavButton*> favoriteButtons();
-    bool hasFavoriteButton(qint32 id) const { return m_buttons.contains(id) || m_pendingIds.contains(id); }
+    bool hasFavoriteButton(qint32 id) const { return m_buttons.contains(id) || pendingIds().contains(id); }
 
     // Creation sequence of the window.
     void FormCreate();
@@ -170,6 +173,13 @@ private:
     FavButton* makeButton(qint32 id, const QString& name, const QString& url, const QString& comment, int captionBytes,
                           const QRect& rect, ButtonBox* box);
     void materialize(ButtonBox* box);
+    // A load into pages that are all built, hidden and empty can be planned on another thread.
+    bool canPlanLoad() const;
+    std::future<LoadPlan> startLoadPlan() const;
+    void applyLoadPlan(LoadPlan plan);
+    void materializePart(ButtonBox* box, int bottom, int count);
+    void materializeInSight(ButtonBox* box);
+    void fillShownPage();
 
     MainWindowHost* m_host = nullptr;
     QTabWidget* m_pageControl = nullptr;
@@ -188,11 +198,19 @@ private:
     QAction* m_youtube1 = nullptr;
     QAction* m_n1 = nullptr;
     QHash<qint32, FavButton*> m_buttons;
-    QHash<qint32, ButtonBox*> m_pendingIds;
+    // The page of each waiting button by ID; built from the pages when first needed after a
+    // planned load (m_pendingIndexed false until then).
+    QHash<qint32, ButtonBox*>& pendingIds() const;
+    mutable QHash<qint32, ButtonBox*> m_pendingIds;
+    mutable bool m_pendingIndexed = true;
+    // Makes the rest of the shown page's waiting buttons, a part at each idle moment.
+    QTimer* m_fillTimer = nullptr;
     QPointer<QWidget> m_popupComponent;
 
     // The counters of the load that runs; buttons added at other times count in the file.
     std::optional<SlotCounters> m_load;
+    // The boxes by position during that load: no search of the page per favorite.
+    QList<ButtonBox*> m_loadBoxes;
     bool m_duplicateReported = false;
     // The first write of the start failed: the load does not report the same failure again.
     bool m_startWriteFailed = false;

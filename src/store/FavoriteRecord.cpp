@@ -10,10 +10,12 @@ qint32 FavoriteRecord::id() const { return qFromLittleEndian<qint32>(m_bytes.dat
 
 void FavoriteRecord::setId(qint32 id) { qToLittleEndian<qint32>(id, m_bytes.data()); }
 
-QByteArray FavoriteRecord::bytes(Field f) const {
+QByteArray FavoriteRecord::bytes(Field f) const { return view(f).toByteArray(); }
+
+QByteArrayView FavoriteRecord::view(Field f) const {
     const int at = offset(f);
     const int len = std::min<int>(m_bytes[at], maxLength(f));
-    return QByteArray(reinterpret_cast<const char*>(m_bytes.data()) + at + 1, len);
+    return QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()) + at + 1, len);
 }
 
 QString FavoriteRecord::text(Field f) const { return filetext::decode(bytes(f)); }

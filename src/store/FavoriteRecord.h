@@ -24,6 +24,8 @@ public:
 
     // The stored bytes of a field; a damaged length byte above the field's maximum reads as it.
     QByteArray bytes(Field f) const;
+    // The same bytes, without a copy: valid while the record is unchanged.
+    QByteArrayView view(Field f) const;
     QString text(Field f) const;
     // Stores the first maxLength(f) bytes of text, never splitting a character. A text read from
     // bytes in another code page is stored as those bytes again.

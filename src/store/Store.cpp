@@ -54,8 +54,8 @@ void AppendFavorites(const std::vector<FavoriteRecord>& records) {
 }
 
 namespace {
-void readRecords(FavoriteRecord& into, const std::function<void(int count)>& visit) {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
+void readRecords(const QString& path, FavoriteRecord& into, const std::function<void(int count)>& visit) {
+    RecordFile f(path, FavoriteRecord::Size);
     f.open();
     // Read in blocks: one system call for many records.
     constexpr qint64 kBlock = 256;
@@ -71,12 +71,16 @@ void readRecords(FavoriteRecord& into, const std::function<void(int count)>& vis
 } // namespace
 
 void ForEachFavorite(const std::function<void()>& visit) {
-    readRecords(appState().CurrentFavorite, [&](int) { visit(); });
+    readRecords(FavDataPath(), appState().CurrentFavorite, [&](int) { visit(); });
 }
 
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit) {
+    ReadEveryFavorite(FavDataPath(), visit);
+}
+
+void ReadEveryFavorite(const QString& path, const std::function<void(const FavoriteRecord& record, int count)>& visit) {
     FavoriteRecord rec;
-    readRecords(rec, [&](int count) { visit(rec, count); });
+    readRecords(path, rec, [&](int count) { visit(rec, count); });
 }
 
 int FindFavoriteById(qint32 id) {

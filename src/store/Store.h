@@ -28,6 +28,8 @@ void ForEachFavorite(const std::function<void()>& visit);
 // The same for readers that keep their own copy of what they read (search, link check):
 // CurrentFavorite stays as it was. count is the record's 1-based position.
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit);
+// The same for the file at path; it touches no shared state, so another thread may call it.
+void ReadEveryFavorite(const QString& path, const std::function<void(const FavoriteRecord& record, int count)>& visit);
 // How many times this run has written Fav.Dat: a reader that keeps what it read reads again
 // when this has moved on.
 quint64 FavDataWrites();

@@ -6,6 +6,7 @@
 #include "FavButton.h"
 #include "FavHint.h"
 #include "MainWindowFixture.h"
+#include "PinletError.h"
 #include "RecordBytes.h"
 #include "TFrmFav.h"
 #include "TestFolder.h"
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -28,7 +30,9 @@ private slots:
     void gridGeometry();
     void removedAndLongCategoryRecords();
     void captionAndHint();
+    void repeatedIdIsReportedOnceAndLoadGoesOn_data();
     void repeatedIdIsReportedOnceAndLoadGoesOn();
+    void waitingButtonsAreFoundByIdOnEveryPage();
     void brokenLayoutValues();
     void hugeLayoutValues();
     void readOnlySettingsStillShowFavorites();
@@ -41,6 +45,7 @@ private slots:
     void videoItemSendsTheFavoritesLink();
     void windowStateFromSettings();
     void buttonsOfAPageAppearWhenItShows();
+    void aLongPageShowsItsTopAtOnceAndTheRestInOrder();
     void doubleClickInBoxSetsCategory();
 };
 
@@ -152,18 +157,55 @@ void TestFavWindow::captionAndHint() {
     QCOMPARE(w.favoriteButton(7)->text(), QString("Short"));
 }
 
+void TestFavWindow::repeatedIdIsReportedOnceAndLoadGoesOn_data() {
+    QTest::addColumn<qint32>("id");
+    QTest::addColumn<QByteArray>("otherCategory");
+    QTest::newRow("small ID") << 3 << QByteArray("Work");
+    QTest::newRow("ID far above the count") << 2000000000 << QByteArray("Work");
+    QTest::newRow("repeat on another page") << 3 << QByteArray("Home");
+}
+
 void TestFavWindow::repeatedIdIsReportedOnceAndLoadGoesOn() {
+    QFETCH(qint32, id);
+    QFETCH(QByteArray, otherCategory);
     TestFolder t;
     FakeDialogs dialogs;
-    t.write("Config.INI", "[Categories]\nWork=1\n");
-    t.write("Fav.Dat", favs({recordBytes(3, "Work", "first", "u1", ""), recordBytes(3, "Work", "again", "u2", ""),
-                             recordBytes(3, "Work", "third", "u3", ""), recordBytes(4, "Work", "after", "u4", "")}));
+    t.write("Config.INI", "[Categories]\nWork=1\nHome=1\n");
+    t.write("Fav.Dat", favs({recordBytes(id, "Work", "first", "u1", ""), recordBytes(id, otherCategory, "again", "u2", ""),
+                             recordBytes(id, "Work", "third", "u3", ""), recordBytes(4, "Work", "after", "u4", "")}));
     StandaloneMainWindow w;
     QCOMPARE(dialogs.boxes.size(), 1);
-    QCOMPARE(dialogs.boxes[0].text, QString("A component named FavBtn3 already exists."));
-    QCOMPARE(w.favoriteButton(3)->text(), QString("first"));
+    QCOMPARE(dialogs.boxes[0].text, QString("A component named FavBtn%1 already exists.").arg(id));
+    QCOMPARE(w.favoriteButton(id)->text(), QString("first"));
     QVERIFY(w.favoriteButton(4));
     QCOMPARE(w.favoriteButton(4)->geometry().topLeft(), QPoint(122, 6));
+    QCOMPARE(w.favoriteButtons().size(), 2);
+}
+
+// The buttons of pages not shown yet are made only when asked for; until then an ID of theirs
+// is still taken, and each is made on its own page.
+void TestFavWindow::waitingButtonsAreFoundByIdOnEveryPage() {
+    TestFolder t;
+    FakeDialogs dialogs;
+    t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n");
+    t.write("Fav.Dat", favs({recordBytes(1, "A", "a", "u", ""), recordBytes(2, "B", "b", "u", ""),
+                             recordBytes(3, "C", "c", "u", ""), recordBytes(4, "B", "b2", "u", "")}));
+    StandaloneMainWindow w;
+    w.show();
+    QVERIFY(w.hasFavoriteButton(4));
+    QVERIFY(!w.hasFavoriteButton(5));
+    FavButton* b = w.favoriteButton(4);
+    QVERIFY(b);
+    QCOMPARE(b->parentWidget(), w.buttonBox(1)->content());
+    QCOMPARE(b->geometry().topLeft(), QPoint(122, 6));
+    // A new favorite with an ID a waiting button holds is refused, as for a made one.
+    FavoriteRecord repeated;
+    std::memcpy(repeated.data(), recordBytes(3, "A", "x", "u", "").constData(), FavoriteRecord::Size);
+    appState().CurrentFavorite = repeated;
+    QVERIFY_THROWS_EXCEPTION(PinletError, w.AddFavoriteButton(0));
+    w.pageControl()->setCurrentIndex(2);
+    QCOMPARE(w.favoriteButton(3)->parentWidget(), w.buttonBox(2)->content());
+    QCOMPARE(w.favoriteButtons().size(), 4);
 }
 
 void TestFavWindow::brokenLayoutValues() {
@@ -340,6 +382,39 @@ void TestFavWindow::buttonsOfAPageAppearWhenItShows() {
     QVERIFY(b->isVisible());
     QCOMPARE(b->parentWidget(), w.buttonBox(1)->content());
     QCOMPARE(b->geometry(), QRect(12, 6, 98, 25));
+}
+
+void TestFavWindow::aLongPageShowsItsTopAtOnceAndTheRestInOrder() {
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nLong=1\nOther=1\n");
+    constexpr int kCount = 600;
+    QByteArray file;
+    for (int id = 0; id < kCount; ++id)
+        file += recordBytes(id, id == 7 ? "Other" : "Long", "F" + QByteArray::number(id), "https://example.org", "");
+    t.write("Fav.Dat", file);
+    StandaloneMainWindow w;
+    w.show();
+    auto button = [&](int id) { return w.findChild<FavButton*>(QString("FavBtn%1").arg(id)); };
+    // The first rows are there as the window shows, before any event is handled.
+    QVERIFY(button(0) && button(0)->isVisible());
+    QVERIFY(button(30) && button(30)->isVisible());
+    // The rest follow while the window is idle; the other page waits until it shows.
+    QTRY_VERIFY(button(kCount - 1) && button(kCount - 1)->isVisible());
+    QVERIFY(!button(7));
+    QWidget* content = w.buttonBox(0)->content();
+    // Made in their order: Tab walks them as they stand in the file.
+    for (int id = 0; id < kCount - 1; ++id) {
+        const int next = id + 1 == 7 ? 8 : id + 1;
+        if (id == 7)
+            continue;
+        QVERIFY2(button(id) && button(id)->parentWidget() == content, qPrintable(QString::number(id)));
+        QCOMPARE(button(id)->nextInFocusChain(), button(next));
+    }
+    const ButtonLayout layout;
+    QCOMPARE(button(kCount - 1)->geometry(), layout.slotRect(kCount - 1));
+    QVERIFY(content->minimumHeight() > button(kCount - 1)->geometry().bottom());
+    w.pageControl()->setCurrentIndex(1);
+    QVERIFY(button(7) && button(7)->isVisible());
 }
 
 void TestFavWindow::doubleClickInBoxSetsCategory() {

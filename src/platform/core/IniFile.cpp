@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -163,10 +165,26 @@ int IniDocument::findKey(const QString& section, const QString& key) const {
     if (header < 0)
         return -1;
     const int end = sectionEnd(header);
+    // ASCII bytes read as the same text in UTF-8 and in every legacy code page, so an ASCII key
+    // is compared by its bytes; only other names are decoded (a settings file is read at every
+    // use, and decoding each line per look-up made the start's reads quadratic).
+    const bool asciiKey = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray keyBytes = asciiKey ? key.toLatin1() : QByteArray();
     for (int i = header + 1; i < end; ++i) {
-        const auto kl = keyLine(m_lines[i]);
-        if (kl && sameName(kl->key, key))
+        const QByteArrayView t = QByteArrayView(m_lines[i]).trimmed();
+        if (t.isEmpty() || t.startsWith(';') || t.startsWith('['))
+            continue;
+        const qsizetype eq = t.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArrayView name = t.first(eq).trimmed();
+        const bool asciiName = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+        if (asciiKey && asciiName) {
+            if (name.size() == keyBytes.size() && qstrnicmp(name.data(), keyBytes.constData(), name.size()) == 0)
+                return i;
+        } else if (sameName(decode(name.toByteArray()), key)) {
             return i;
+        }
     }
     return -1;
 }

@@ -1,0 +1,67 @@
+#include "LoadPlan.h"
+
+#include "FavoriteRecord.h"
+#include "FileText.h"
+#include "Store.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+LoadPlan planLoad(const QString& path, const QStringList& categories, SlotCounters counters) {
+    LoadPlan plan{{}, {}, 0, std::move(counters), false, {}};
+    const qsizetype pageCount = categories.size();
+    plan.pages.resize(pageCount);
+    plan.extents.resize(pageCount);
+    QHash<QByteArray, QList<int>> pagesByCategory;
+    for (int i = 0; i < pageCount; ++i)
+        pagesByCategory[filetext::encode(categories[i])].append(i);
+    const ButtonLayout layout = plan.counters.layout();
+    const int captionBytes = layout.effectiveCaptionLength();
+    const QSize margin(layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
+    // IDs are handed out from 0 up, so a bit per ID below a bound tells which were placed; the
+    // rare ones outside it go to a set.
+    const qint64 expected = std::clamp<qint64>(QFileInfo(path).size() / FavoriteRecord::Size, 0, 1 << 24);
+    std::vector<bool> placedBelow(size_t(expected) * 2 + 1024);
+    QSet<qint32> placedAbove;
+    auto place = [&](qint32 id) {
+        if (size_t(id) < placedBelow.size()) {
+            if (placedBelow[id])
+                return false;
+            placedBelow[id] = true;
+            return true;
+        }
+        const qsizetype before = placedAbove.size();
+        placedAbove.insert(id);
+        return placedAbove.size() != before;
+    };
+    ReadEveryFavorite(path, [&](const FavoriteRecord& rec, int) {
+        using F = FavoriteRecord::Field;
+        const qint32 id = rec.id();
+        if (id < 0)
+            return;
+        // A key over the record's own bytes: no copy per favorite.
+        const QByteArrayView category = rec.view(F::Category);
+        const auto it = pagesByCategory.constFind(QByteArray::fromRawData(category.data(), category.size()));
+        if (it == pagesByCategory.constEnd())
+            return;
+        for (int page : *it) {
+            if (!plan.counters.holds(page))
+                continue;
+            if (!place(id)) {
+                if (!plan.repeatedId)
+                    plan.repeatedName = QStringLiteral("FavBtn") + QString::number(id);
+                plan.repeatedId = true;
+                continue;
+            }
+            const QRect rect = layout.slotRect(plan.counters.take(page));
+            plan.extents[page] = plan.extents[page].expandedTo(
+                QSize(rect.right() + 1 + margin.width(), rect.bottom() + 1 + margin.height()));
+            plan.pages[page].append(id, captionBytes, rect, rec.view(F::Name), rec.view(F::Url), rec.view(F::Comment));
+            ++plan.placedCount;
+        }
+    });
+    return plan;
+}
