@@ -111,10 +111,13 @@ QStringList pointerTo(QPoint at) {
     return QStringLiteral("mousemove 640 816 sleep 0.2 mousemove %1 %2 sleep 0.3").arg(at.x()).arg(at.y()).split(u' ');
 }
 
-// Drags as a hand does: press, move in small steps, release.
+// Drags as a hand does: press, move a little (a drag or a window move starts only then), move on
+// in small steps, release.
 bool dragWithPointer(QPoint from, QPoint to) {
     QStringList args = pointerTo(from);
     args += QStringLiteral("mousedown 1 sleep 0.3").split(u' ');
+    const QPoint nudge(to.x() > from.x() ? 12 : -12, 0);
+    args += QStringLiteral("mousemove %1 %2 sleep 0.3").arg(from.x() + nudge.x()).arg(from.y()).split(u' ');
     const int steps = 12;
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = from + (to - from) * i / steps;
@@ -170,8 +173,8 @@ private slots:
     void nativeDropZoneTakesFileFromWaylandApp();
 
 private:
-    // Skips unless Pinlet's windows can run natively here, as QT_QPA_PLATFORM=wayland asks.
-    void requireNativeWindows();
+    // Why Pinlet's windows cannot run natively here (QT_QPA_PLATFORM=wayland) and be watched.
+    static QString nativeWindowsMissing();
     QDBusConnection bus() const { return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("test")); }
     QJsonObject portalState();
     bool waitForBinds(int count);
@@ -475,20 +478,24 @@ void TestWayland::trayIconThroughStatusNotifierHost() {
     host.stop();
 }
 
-void TestWayland::requireNativeWindows() {
+QString TestWayland::nativeWindowsMissing() {
     const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
     if (!QFile::exists(plugins + QStringLiteral("libqwayland-generic.so")))
-        QSKIP("Qt's Wayland platform (qt6-wayland) is not installed");
+        return QStringLiteral("Qt's Wayland platform (qt6-wayland) is not installed");
     if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("ImageMagick's import and xdotool are needed to see and drive weston's screen");
+        return QStringLiteral("ImageMagick's import and xdotool are needed to see and drive weston's screen");
+    return {};
 }
 
 // Natively on Wayland the compositor places the DropZone and keeps nothing on top; it still
 // shows, follows its picture (the compositor moves it), and an Exit keeps the saved place,
 // since where the compositor put it could not be asked for again.
 void TestWayland::nativeDropZoneMovesAndKeepsSavedPlace() {
-    requireNativeWindows();
+    if (const QString missing = nativeWindowsMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    // The DropZone found on the screen is this run's.
+    QVERIFY2(waitFor([] { return !findDropZone(westonScreen()); }), "an earlier DropZone is still on the screen");
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\n[Size]\nTop=120\nRight=300\n");
     QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
@@ -512,8 +519,15 @@ void TestWayland::nativeDropZoneMovesAndKeepsSavedPlace() {
                  return moved && *moved != *zone;
              }),
              "the DropZone does not follow its picture");
-    QVERIFY2((*moved + QPoint(24, 24) - target).manhattanLength() <= 8,
-             qPrintable(QStringLiteral("moved to %1,%2").arg(moved->x()).arg(moved->y())));
+    // The window follows the pointer from where it was when the move began, a few pixels on.
+    QVERIFY2((*moved + QPoint(24, 24) - target).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("from %1,%2 towards %3,%4: at %5,%6")
+                            .arg(zone->x())
+                            .arg(zone->y())
+                            .arg(target.x() - 24)
+                            .arg(target.y() - 24)
+                            .arg(moved->x())
+                            .arg(moved->y())));
 
     // "&Exit" of its menu ends the program in order and leaves the saved place as it was.
     QVERIFY(westonInput(pointerTo(target) + QStringLiteral("click 3 sleep 1 key e").split(u' ')));
@@ -527,7 +541,10 @@ void TestWayland::nativeDropZoneMovesAndKeepsSavedPlace() {
 // A file dragged out of a native Wayland program (as out of a file manager) onto the DropZone
 // opens the editor with the file's name and path, and Add makes it a favorite of the active page.
 void TestWayland::nativeDropZoneTakesFileFromWaylandApp() {
-    requireNativeWindows();
+    if (const QString missing = nativeWindowsMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    // The DropZone found on the screen is this run's.
+    QVERIFY2(waitFor([] { return !findDropZone(westonScreen()); }), "an earlier DropZone is still on the screen");
     QTemporaryDir files;
     const QString file = files.filePath(QStringLiteral("Cat notes.txt"));
     writeTestFile(file, "meow\n");
