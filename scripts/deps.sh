@@ -7,7 +7,7 @@ set -euo pipefail
 RUN=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
-    liblnk-dev libbfio-dev libx11-dev libxcb1-dev libatspi2.0-dev libxml2-dev libqt6sql6-sqlite
+    liblnk-dev libbfio-dev libx11-dev libxcb1-dev libatspi2.0-dev libxml2-dev libqt6sql6-sqlite qt6-wayland
     dbus at-spi2-core fonts-dejavu-core
     xvfb trayer imagemagick
 )

@@ -18,6 +18,7 @@
 #include "TFrmMain.h"
 #include "TFrmSetup.h"
 #include "TYoutb.h"
+#include "ToolWindow.h"
 #include "UpdateCheck.h"
 
 #include <QApplication>
@@ -269,7 +270,9 @@ void PinletApp::openLinkCheck() {
 }
 
 std::optional<QPoint> PinletApp::dropZonePosition() const {
-    if (!m_dropZone)
+    // Where a Wayland compositor put it is not known here, and could not be asked for again:
+    // the saved place stays as it was.
+    if (!m_dropZone || !canPlaceOwnWindows())
         return std::nullopt;
     return m_dropZone->frameGeometry().topLeft();
 }

@@ -167,7 +167,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
             if ((global - *m_pressPos).manhattanLength() < QApplication::startDragDistance())
                 return true;
             QWindow* window = windowHandle();
-            if (window && window->startSystemMove()) {
+            if ((window && window->startSystemMove()) || !canPlaceOwnWindows()) {
                 m_pressPos.reset();
                 return true;
             }

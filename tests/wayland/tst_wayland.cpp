@@ -2,15 +2,18 @@
 #include "GlobalHotkey.h"
 #include "ProcessGroup.h"
 #include "ProgramRun.h"
+#include "RecordBytes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -75,6 +78,84 @@ QStringList xWindows(const QString& titleRegex) {
     return visibleWindows(titleRegex);
 }
 
+// The virtual X display weston draws into: its root window shows the Wayland desktop, and its
+// pointer and keyboard are weston's seat.
+QProcessEnvironment westonScreenEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("PINLET_WESTON_SCREEN"));
+    return env;
+}
+
+QImage westonScreen() {
+    QProcess import;
+    import.setProcessEnvironment(westonScreenEnvironment());
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    if (!import.waitForFinished(20000))
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// xdotool on weston's seat.
+bool westonInput(const QStringList& args) {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(westonScreenEnvironment());
+    xdotool.start(QStringLiteral("xdotool"), args);
+    return xdotool.waitForFinished(20000) && xdotool.exitCode() == 0;
+}
+
+// The pointer to a place, the first step of every gesture. It leaves weston's window (onto the
+// strip of the virtual screen below it) and enters it again there: weston moves its pointer by the
+// X pointer's steps and takes the X pointer's place only when it enters.
+QStringList pointerTo(QPoint at) {
+    return QStringLiteral("mousemove 640 816 sleep 0.2 mousemove %1 %2 sleep 0.3").arg(at.x()).arg(at.y()).split(u' ');
+}
+
+// Drags as a hand does: press, move a little (a drag or a window move starts only then), move on
+// in small steps, release.
+bool dragWithPointer(QPoint from, QPoint to) {
+    QStringList args = pointerTo(from);
+    args += QStringLiteral("mousedown 1 sleep 0.3").split(u' ');
+    const QPoint nudge(to.x() > from.x() ? 12 : -12, 0);
+    args += QStringLiteral("mousemove %1 %2 sleep 0.3").arg(from.x() + nudge.x()).arg(from.y()).split(u' ');
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        args += QStringLiteral("mousemove %1 %2 sleep 0.08").arg(at.x()).arg(at.y()).split(u' ');
+    }
+    args += QStringLiteral("sleep 0.3 mouseup 1").split(u' ');
+    return westonInput(args);
+}
+
+// The DropZone's picture on the screen: a 48-pixel square framed in its dark blue, with blended
+// corners. The window's top-left.
+std::optional<QPoint> findDropZone(const QImage& shot) {
+    const QRgb frame = qRgb(0x12, 0x33, 0x5e);
+    auto is = [&](int x, int y) { return shot.valid(x, y) && shot.pixel(x, y) == frame; };
+    for (int y = 0; y + 47 < shot.height(); ++y)
+        for (int x = 0; x + 47 < shot.width(); ++x)
+            if (is(x + 1, y) && !is(x, y) && is(x + 46, y) && is(x + 24, y) && is(x, y + 1) && is(x + 47, y + 1) &&
+                is(x, y + 46) && is(x + 47, y + 46) && is(x + 1, y + 47) && is(x + 46, y + 47) && !is(x + 24, y + 24))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// Where the screen shows exactly that colour: the drag source's window, when nothing covers it.
+QRect findColour(const QImage& shot, QRgb colour) {
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Whether the program has printed that line; seen gathers what it printed.
+bool printed(ProcessGroup& program, const QByteArray& line, QByteArray& seen) {
+    seen += program.process().readAllStandardOutput();
+    return seen.split('\n').contains(line);
+}
+
 } // namespace
 
 class TestWayland : public QObject {
@@ -88,8 +169,12 @@ private slots:
     void withoutPortalUserIsTold_data();
     void withoutPortalUserIsTold();
     void trayIconThroughStatusNotifierHost();
+    void nativeDropZoneMovesAndKeepsSavedPlace();
+    void nativeDropZoneTakesFileFromWaylandApp();
 
 private:
+    // Why Pinlet's windows cannot run natively here (QT_QPA_PLATFORM=wayland) and be watched.
+    static QString nativeWindowsMissing();
     QDBusConnection bus() const { return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("test")); }
     QJsonObject portalState();
     bool waitForBinds(int count);
@@ -391,6 +476,127 @@ void TestWayland::trayIconThroughStatusNotifierHost() {
     QCOMPARE(status.type(), QDBusMessage::ReplyMessage);
     QVERIFY(!status.arguments().value(0).value<QDBusVariant>().variant().toString().isEmpty());
     host.stop();
+}
+
+QString TestWayland::nativeWindowsMissing() {
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
+    if (!QFile::exists(plugins + QStringLiteral("libqwayland-generic.so")))
+        return QStringLiteral("Qt's Wayland platform (qt6-wayland) is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return QStringLiteral("ImageMagick's import and xdotool are needed to see and drive weston's screen");
+    return {};
+}
+
+// Natively on Wayland the compositor places the DropZone and keeps nothing on top; it still
+// shows, follows its picture (the compositor moves it), and an Exit keeps the saved place,
+// since where the compositor put it could not be asked for again.
+void TestWayland::nativeDropZoneMovesAndKeepsSavedPlace() {
+    if (const QString missing = nativeWindowsMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    // The DropZone found on the screen is this run's.
+    QVERIFY2(waitFor([] { return !findDropZone(westonScreen()); }), "an earlier DropZone is still on the screen");
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\n[Size]\nTop=120\nRight=300\n");
+    QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    ProcessGroup pinlet;
+    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
+    std::optional<QPoint> zone;
+    QVERIFY2(waitFor([&] { return (zone = findDropZone(westonScreen())).has_value(); }, 30000),
+             "the DropZone does not show");
+    // No X11 window: the DropZone is a Wayland surface.
+    QVERIFY(xWindows(QStringLiteral("^DropZone$")).isEmpty());
+
+    // Away from where it stands, inside the screen and below weston's panel.
+    const QPoint middle = *zone + QPoint(24, 24);
+    const QPoint target(middle.x() < 640 ? middle.x() + 300 : middle.x() - 300,
+                        middle.y() < 420 ? middle.y() + 200 : middle.y() - 200);
+    QVERIFY(dragWithPointer(middle, target));
+    std::optional<QPoint> moved;
+    QVERIFY2(waitFor([&] {
+                 moved = findDropZone(westonScreen());
+                 return moved && *moved != *zone;
+             }),
+             "the DropZone does not follow its picture");
+    // The window follows the pointer from where it was when the move began, a few pixels on.
+    QVERIFY2((*moved + QPoint(24, 24) - target).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("from %1,%2 towards %3,%4: at %5,%6")
+                            .arg(zone->x())
+                            .arg(zone->y())
+                            .arg(target.x() - 24)
+                            .arg(target.y() - 24)
+                            .arg(moved->x())
+                            .arg(moved->y())));
+
+    // "&Exit" of its menu ends the program in order and leaves the saved place as it was.
+    QVERIFY(westonInput(pointerTo(target) + QStringLiteral("click 3 sleep 1 key e").split(u' ')));
+    QVERIFY(pinlet.process().waitForFinished(20000));
+    QCOMPARE(pinlet.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pinlet.process().exitCode(), 0);
+    const QByteArray ini = run.read("Config.INI");
+    QVERIFY2(ini.contains("Top=120\n") && ini.contains("Right=300\n"), ini.constData());
+}
+
+// A file dragged out of a native Wayland program (as out of a file manager) onto the DropZone
+// opens the editor with the file's name and path, and Add makes it a favorite of the active page.
+void TestWayland::nativeDropZoneTakesFileFromWaylandApp() {
+    if (const QString missing = nativeWindowsMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    // The DropZone found on the screen is this run's.
+    QVERIFY2(waitFor([] { return !findDropZone(westonScreen()); }), "an earlier DropZone is still on the screen");
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("Cat notes.txt"));
+    writeTestFile(file, "meow\n");
+    ProgramFolderRun run;
+    run.write("Config.INI", "[Categories]\nNews=1\nVideos=1\n[Size]\nCateID=1\n[FavID]\nNewID=3\n");
+    QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    ProcessGroup pinlet;
+    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
+    QVERIFY2(waitFor([&] { return findDropZone(westonScreen()).has_value(); }, 30000), "the DropZone does not show");
+
+    // weston puts a new window anywhere on the screen: a source that hides the DropZone is
+    // started again until both stand apart.
+    ProcessGroup source;
+    QByteArray said;
+    std::optional<QPoint> zone;
+    QRect from;
+    for (int attempt = 0; attempt < 8 && !zone; ++attempt) {
+        source.stop();
+        said.clear();
+        QVERIFY(source.start(QStringLiteral(PINLET_DRAG_SOURCE), {file}, env, true));
+        QVERIFY2(waitFor([&] { return printed(source, "shown", said); }), "the drag source does not show");
+        QTest::qWait(500);
+        const QImage shot = westonScreen();
+        from = findColour(shot, qRgb(0xff, 0x00, 0xff));
+        zone = findDropZone(shot);
+        if (from.size() != QSize(160, 160) ||
+            (zone && QRect(*zone, QSize(48, 48)).intersects(from.adjusted(-40, -40, 40, 40))))
+            zone.reset();
+    }
+    QVERIFY2(zone, "the drag source and the DropZone do not stand apart");
+
+    QVERIFY(dragWithPointer(from.center(), *zone + QPoint(24, 24)));
+    QVERIFY2(waitFor([&] { return printed(source, "copy", said) || printed(source, "ignored", said); }),
+             "the drag does not end");
+    QVERIFY2(printed(source, "copy", said), said.constData());
+
+    // The editor takes the keyboard once it shows; Enter adds what it was filled with.
+    QVERIFY2(waitFor(
+                 [&] {
+                     if (!run.read("Fav.Dat").isEmpty())
+                         return true;
+                     westonInput({QStringLiteral("key"), QStringLiteral("Return")});
+                     QTest::qWait(1000);
+                     return false;
+                 },
+                 30000),
+             "no favorite is added");
+    QVERIFY(waitFor([&] { return run.read("Fav.Dat").size() == 628; }));
+    QTest::qWait(1000);
+    QCOMPARE(run.read("Fav.Dat"), recordBytes(3, "Videos", "Cat notes.txt", file.toUtf8(), "Cat notes.txt"));
+    QCOMPARE(pinlet.process().state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestWayland)
