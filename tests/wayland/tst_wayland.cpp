@@ -282,10 +282,11 @@ bool TestWayland::startFirefox(ProcessGroup& firefox, const QString& page, QTemp
                        {QStringLiteral("-no-remote"), QStringLiteral("-profile"), profile, m_server.url(page)}, env))
         return false;
     const QString title = QString::fromUtf8(PageServer::title(page.toUtf8()));
+    // In front with its title, and its address readable: a page still loading has none yet.
     return waitFor(
         [&] {
             const auto front = ActiveBrowserWindow(3000);
-            return front && front->title.startsWith(title);
+            return front && front->title.startsWith(title) && BrowserAddress(*front, 3000) == m_server.url(page);
         },
         120000);
 }
