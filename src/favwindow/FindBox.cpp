@@ -76,8 +76,11 @@ void FindBox::open(const QString& typed) {
         place();
         show();
         raise();
-        m_edit->setText(typed);
-        search();
+        // A changed text searches by itself; the same text searches anew, for the index may have moved on.
+        if (m_edit->text() == typed)
+            search();
+        else
+            m_edit->setText(typed);
     } else if (typed.isEmpty()) {
         m_edit->selectAll();
     } else {

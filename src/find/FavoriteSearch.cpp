@@ -38,6 +38,12 @@ Where nameMatch(std::string_view name, std::string_view query, size_t first, qsi
     return at != std::string_view::npos ? Where::NameWordStart : Where::InName;
 }
 
+// One number orders a match: where, then how early, then how short the name, then the file.
+quint64 keyOf(Where where, qsizetype position, size_t nameLength, int i) {
+    return quint64(where) << 60 | std::min<quint64>(quint64(position), 0xFFFF) << 44 |
+           std::min<quint64>(nameLength, 0xFFFF) << kIndexBits | quint64(i);
+}
+
 } // namespace
 
 FavoriteSearch::Where FavoriteSearch::matchOf(const FavoriteIndex& index, int i, std::string_view query,
@@ -68,26 +74,46 @@ QList<int> FavoriteSearch::find(const QString& typed, int limit) {
         m_hasQuery && m_version == m_index.version() && !m_query.isEmpty() && query.startsWith(m_query);
     m_previous.swap(m_matches);
     m_matches.clear();
-    m_keys.clear();
+    m_best.clear();
     m_query = query;
     m_hasQuery = true;
     m_version = m_index.version();
     if (query.isEmpty())
         return {};
     const std::string_view q(query.constData(), size_t(query.size()));
-    // hit: where the query's bytes first occur in the favorite's texts, when a scan found it.
+    const size_t keep = size_t(std::max(limit, 0));
+    m_best.reserve(keep);
+    // The best keep keys so far, the worst of them on top: a match that cannot beat it is only counted.
+    auto offer = [&](quint64 key) {
+        if (m_best.size() < keep) {
+            m_best.push_back(key);
+            std::push_heap(m_best.begin(), m_best.end());
+        } else if (keep > 0 && key < m_best.front()) {
+            std::pop_heap(m_best.begin(), m_best.end());
+            m_best.back() = key;
+            std::push_heap(m_best.begin(), m_best.end());
+        }
+    };
+    auto beaten = [&](quint64 key) { return m_best.size() == keep && (keep == 0 || key >= m_best.front()); };
+    // hit: where the query's bytes first occur in the favorite's texts.
     auto consider = [&](int i, size_t hit) {
         if (m_index.page(i) < 0)
             return;
+        const std::string_view name = m_index.foldedName(i);
+        const size_t nameEnd = name.size();
+        const size_t urlEnd = nameEnd + m_index.foldedUrl(i).size();
         qsizetype position = 0;
         Where where;
-        const size_t nameEnd = m_index.foldedName(i).size();
-        const size_t urlEnd = nameEnd + m_index.foldedUrl(i).size();
-        if (hit == std::string_view::npos) {
-            where = matchOf(m_index, i, q, &position);
-        } else if (hit + q.size() <= nameEnd) {
-            where = nameMatch(m_index.foldedName(i), q, hit, &position);
-        } else if (hit >= nameEnd && hit + q.size() <= urlEnd) {
+        if (hit + q.size() <= nameEnd) {
+            // No match of the name sorts before one at its first occurrence that starts a word.
+            m_matches.push_back(i);
+            if (beaten(keyOf(Where::NameWordStart, qsizetype(hit), nameEnd, i)))
+                return;
+            where = nameMatch(name, q, hit, &position);
+            offer(keyOf(where, position, nameEnd, i));
+            return;
+        }
+        if (hit >= nameEnd && hit + q.size() <= urlEnd) {
             where = Where::InLink;
             position = qsizetype(hit - nameEnd);
         } else if (hit >= urlEnd) {
@@ -101,18 +127,19 @@ QList<int> FavoriteSearch::find(const QString& typed, int limit) {
         if (where == Where::None)
             return;
         m_matches.push_back(i);
-        // One number orders a match: where, then how early, then how short the name, then the file.
-        const quint64 nameLength = std::min<quint64>(m_index.foldedName(i).size(), 0xFFFF);
-        m_keys.push_back(quint64(where) << 60 | std::min<quint64>(quint64(position), 0xFFFF) << 44 |
-                         nameLength << kIndexBits | quint64(i));
+        offer(keyOf(where, position, nameEnd, i));
     };
+    const std::string_view pool = m_index.foldedPool();
     const int count = m_index.size();
     if (narrowing && m_previous.size() < size_t(count) / 2) {
-        for (int i : m_previous)
-            consider(i, std::string_view::npos);
+        for (int i : m_previous) {
+            const size_t from = size_t(m_index.foldedStart(i));
+            const size_t hit = pool.substr(from, size_t(m_index.foldedStart(i + 1)) - from).find(q);
+            if (hit != std::string_view::npos)
+                consider(i, hit);
+        }
     } else {
         // One pass over all texts: favorites without the query anywhere are passed over whole.
-        const std::string_view pool = m_index.foldedPool();
         size_t from = 0;
         int i = 0;
         while (i < count) {
@@ -127,11 +154,10 @@ QList<int> FavoriteSearch::find(const QString& typed, int limit) {
             from = size_t(m_index.foldedStart(++i));
         }
     }
-    const size_t shown = std::min<size_t>(m_keys.size(), size_t(std::max(limit, 0)));
-    std::partial_sort(m_keys.begin(), m_keys.begin() + qsizetype(shown), m_keys.end());
+    std::sort_heap(m_best.begin(), m_best.end());
     QList<int> best;
-    best.reserve(qsizetype(shown));
-    for (size_t k = 0; k < shown; ++k)
-        best.append(int(m_keys[k] & ((quint64(1) << kIndexBits) - 1)));
+    best.reserve(qsizetype(m_best.size()));
+    for (quint64 key : m_best)
+        best.append(int(key & ((quint64(1) << kIndexBits) - 1)));
     return best;
 }

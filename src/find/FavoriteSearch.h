@@ -33,5 +33,5 @@ private:
     std::vector<int> m_matches; // file order
     // Kept between queries so that a keystroke allocates nothing.
     std::vector<int> m_previous;
-    std::vector<quint64> m_keys;
+    std::vector<quint64> m_best;
 };
