@@ -1,7 +1,8 @@
 // Typing-to-find and the link check at scale: 100,000 favorites in 100 categories.
 // Usage: bench_find [--links BASE-URL]
 //   Prints the time of each keystroke in the find box (median and worst over typed words),
-//   the index's first read, the editor's look-up of a repeated link, and, with --links, the
+//   the index's first read, the editor's look-up of a repeated link, the editor's opening, the
+//   time a fixed piece of work takes on this machine (how much it stalls), and, with --links, the
 //   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/).
 #include "AppState.h"
 #include "FavoriteIndex.h"
@@ -11,6 +12,7 @@
 #include "LinkChecker.h"
 #include "ProgramFolder.h"
 #include "SavedLinks.h"
+#include "TFrmEdtFav.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -161,6 +163,57 @@ void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
                 worst(allWall), median(allCpu), worst(allCpu), allWall.size());
 }
 
+// The editor as Edit opens it on a favorite in the middle of the file: made, shown with its
+// duplicate line worked out, closed.
+void editorOpening(const FavoriteIndex& index) {
+    constexpr int kOpens = 5;
+    const int i = kFavorites / 2;
+    FavoriteRecord rec;
+    rec.setId(index.id(i));
+    rec.setCategory(index.category(i));
+    rec.setName(index.name(i));
+    rec.setUrl(index.url(i));
+    std::vector<double> wall, cpu;
+    for (int k = 0; k < kOpens; ++k) {
+        appState().CurrentFavorite = rec;
+        QElapsedTimer clock;
+        clock.start();
+        const double c0 = cpuMs();
+        {
+            TFrmEdtFav editor(nullptr, nullptr);
+            editor.EditMode = true;
+            editor.RecordNo = index.recordNo(i);
+            editor.FavID = index.id(i);
+            editor.show();
+            QApplication::processEvents();
+            editor.hide();
+        }
+        wall.push_back(ms(clock.nsecsElapsed()));
+        cpu.push_back(cpuMs() - c0);
+    }
+    std::printf("editor: opened %d times, ms: first %.2f (processor %.2f), then median %.2f, worst %.2f "
+                "(processor %.2f, %.2f)\n",
+                kOpens, wall[0], cpu[0], median({wall.begin() + 1, wall.end()}), worst({wall.begin() + 1, wall.end()}),
+                median({cpu.begin() + 1, cpu.end()}), worst({cpu.begin() + 1, cpu.end()}));
+}
+
+// The same arithmetic timed again and again: what the machine itself adds to a keystroke's worst.
+void machineStalls() {
+    std::vector<double> cpu;
+    volatile quint32 sink = 0;
+    for (int k = 0; k < 1000; ++k) {
+        const double c0 = cpuMs();
+        quint32 x = sink;
+        for (quint32 n = 0; n < 2000000; ++n)
+            x = x * 1664525u + 1013904223u;
+        sink = x;
+        cpu.push_back(cpuMs() - c0);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("machine: the same work 1000 times, processor ms: median %.2f, 99th %.2f, worst %.2f\n",
+                cpu[cpu.size() / 2], cpu[cpu.size() * 99 / 100], cpu.back());
+}
+
 void linkCheck(const QString& base) {
     QStringList links;
     for (int i = 0; i < 1000; ++i)
@@ -208,6 +261,8 @@ int main(int argc, char* argv[]) {
     timed("find box: first opening, reads Fav.Dat", [&] { box.open(QStringLiteral("x")); });
     box.dismiss();
     typing(host, box, index);
+    editorOpening(index);
+    machineStalls();
 
     const int at = int(args.indexOf(QStringLiteral("--links")));
     if (at > 0 && at + 1 < args.size())
