@@ -5,6 +5,7 @@
 //   time a fixed piece of work takes on this machine (how much it stalls), and, with --links, the
 //   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/).
 #include "AppState.h"
+#include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
 #include "FavoriteSearch.h"
@@ -12,6 +13,7 @@
 #include "LinkChecker.h"
 #include "ProgramFolder.h"
 #include "SavedLinks.h"
+#include "Store.h"
 #include "TFrmEdtFav.h"
 
 #include <QApplication>
@@ -164,9 +166,10 @@ void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
 }
 
 // The editor as Edit opens it on a favorite in the middle of the file: made, shown with its
-// duplicate line worked out, closed.
-void editorOpening(const FavoriteIndex& index) {
+// duplicate line worked out, closed; then once more after a write to the file.
+void editorOpening(FavoriteCatalog& favorites) {
     constexpr int kOpens = 5;
+    const FavoriteIndex& index = favorites.index();
     const int i = kFavorites / 2;
     FavoriteRecord rec;
     rec.setId(index.id(i));
@@ -174,13 +177,18 @@ void editorOpening(const FavoriteIndex& index) {
     rec.setName(index.name(i));
     rec.setUrl(index.url(i));
     std::vector<double> wall, cpu;
-    for (int k = 0; k < kOpens; ++k) {
+    for (int k = 0; k <= kOpens; ++k) {
+        if (k == kOpens) {
+            // The favorite saved as it is: a write all the same.
+            FindFavoriteById(rec.id());
+            OverwriteFavorite(index.recordNo(i));
+        }
         appState().CurrentFavorite = rec;
         QElapsedTimer clock;
         clock.start();
         const double c0 = cpuMs();
         {
-            TFrmEdtFav editor(nullptr, nullptr);
+            TFrmEdtFav editor(nullptr, favorites, nullptr);
             editor.EditMode = true;
             editor.RecordNo = index.recordNo(i);
             editor.FavID = index.id(i);
@@ -192,9 +200,10 @@ void editorOpening(const FavoriteIndex& index) {
         cpu.push_back(cpuMs() - c0);
     }
     std::printf("editor: opened %d times, ms: first %.2f (processor %.2f), then median %.2f, worst %.2f "
-                "(processor %.2f, %.2f)\n",
-                kOpens, wall[0], cpu[0], median({wall.begin() + 1, wall.end()}), worst({wall.begin() + 1, wall.end()}),
-                median({cpu.begin() + 1, cpu.end()}), worst({cpu.begin() + 1, cpu.end()}));
+                "(processor %.2f, %.2f); after a write %.2f (processor %.2f)\n",
+                kOpens, wall[0], cpu[0], median({wall.begin() + 1, wall.end() - 1}),
+                worst({wall.begin() + 1, wall.end() - 1}), median({cpu.begin() + 1, cpu.end() - 1}),
+                worst({cpu.begin() + 1, cpu.end() - 1}), wall.back(), cpu.back());
 }
 
 // The same arithmetic timed again and again: what the machine itself adds to a keystroke's worst.
@@ -246,9 +255,10 @@ int main(int argc, char* argv[]) {
     std::printf("making %d favorites in %d categories...\n", kFavorites, kCategories);
     appState().CategoryList = makeFiles(dir.path());
 
-    FavoriteIndex index;
-    timed("index: first read of Fav.Dat", [&] { index.refresh(appState().CategoryList); });
-    timed("index: read again, unchanged", [&] { index.refresh(appState().CategoryList); });
+    FavoriteCatalog favorites;
+    const FavoriteIndex& index = favorites.index();
+    timed("index: first read of Fav.Dat", [&] { favorites.refresh(appState().CategoryList); });
+    timed("index: read again, unchanged", [&] { favorites.refresh(appState().CategoryList); });
     SavedLinks links;
     timed("editor: the links of all favorites", [&] { links = SavedLinks(index); });
     timed("editor: one look-up", [&] { links.favoritesWith(index.url(kFavorites / 2)); });
@@ -256,12 +266,12 @@ int main(int argc, char* argv[]) {
     host.resize(800, 600);
     QWidget pages(&host);
     pages.setGeometry(0, 40, 800, 540);
-    FindBox box(&pages, &host);
+    FindBox box(favorites, &pages, &host);
     host.show();
-    timed("find box: first opening, reads Fav.Dat", [&] { box.open(QStringLiteral("x")); });
+    timed("find box: first opening", [&] { box.open(QStringLiteral("x")); });
     box.dismiss();
     typing(host, box, index);
-    editorOpening(index);
+    editorOpening(favorites);
     machineStalls();
 
     const int at = int(args.indexOf(QStringLiteral("--links")));
