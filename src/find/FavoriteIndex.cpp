@@ -15,6 +15,7 @@ void FavoriteIndex::refresh(const QStringList& categories) {
         clear();
         const qsizetype records = now.size / FavoriteRecord::Size;
         m_entries.reserve(size_t(records));
+        m_bytes.reserve(size_t(records));
         m_text.reserve(records * 64);
         m_folded.reserve(records * 64);
         // Read first, kept after: a failed read leaves nothing that seems current.
@@ -30,6 +31,7 @@ void FavoriteIndex::refresh(const QStringList& categories) {
 
 void FavoriteIndex::clear() {
     m_entries.clear();
+    m_bytes.clear();
     m_text.clear();
     m_folded.clear();
     m_categories.clear();
@@ -78,6 +80,10 @@ void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
         m_folded += compared;
     }
     m_entries.push_back(e);
+    const char* folded = m_folded.constData() + e.folded;
+    const quint64 name = byteClasses({folded, e.foldedLength[0]});
+    m_bytes.push_back(
+        {name, name | byteClasses({folded + e.foldedLength[0], size_t(e.foldedLength[1]) + e.foldedLength[2]})});
     ++m_version;
 }
 
@@ -89,6 +95,22 @@ void FavoriteIndex::setCategories(const QStringList& categories) {
     for (int c = 0; c < m_categories.size(); ++c)
         m_pageOf[c] = pageOfName.value(m_categories[c], -1);
     ++m_version;
+}
+
+quint64 FavoriteIndex::byteClasses(std::string_view text) {
+    quint64 classes = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        int bit;
+        if (b >= 'a' && b <= 'z')
+            bit = b - 'a';
+        else if (b >= '0' && b <= '9')
+            bit = 26 + (b - '0');
+        else
+            bit = 36 + b % 28;
+        classes |= quint64(1) << bit;
+    }
+    return classes;
 }
 
 QString FavoriteIndex::category(int i) const {

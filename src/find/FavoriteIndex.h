@@ -53,9 +53,16 @@ public:
         return {m_folded.constData() + e.folded + e.foldedLength[0] + e.foldedLength[1], e.foldedLength[2]};
     }
     // All compared texts in one run, favorite after favorite; favorite i's lie from foldedStart(i)
-    // up to foldedStart(i + 1), so that one scan can pass over every favorite that does not match.
+    // up to foldedStart(i + 1), so that one look finds the query in any of the three.
     std::string_view foldedPool() const { return {m_folded.constData(), size_t(m_folded.size())}; }
     qsizetype foldedStart(int i) const { return i < size() ? m_entries[size_t(i)].folded : m_folded.size(); }
+    // The bytes each favorite's compared texts hold, as a set of 64 classes (byteClasses): the
+    // name's, and all three texts'. A text that lacks a class of the query cannot hold it.
+    quint64 nameBytes(int i) const { return m_bytes[size_t(i)].name; }
+    quint64 textBytes(int i) const { return m_bytes[size_t(i)].all; }
+    // Each ASCII letter and digit is a class of its own; other bytes share the other classes.
+    static quint64 byteClasses(std::string_view text);
+    static bool hasOwnClass(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
     // Moves on whenever what the index holds, or where it places it, changes.
     quint64 version() const { return m_version; }
 
@@ -76,9 +83,15 @@ private:
         QDateTime modified;
         bool operator==(const Stamp&) const = default;
     };
+    struct Bytes {
+        quint64 name;
+        quint64 all;
+    };
     QString text(int i, int field) const;
 
     std::vector<Entry> m_entries;
+    // Apart from the entries, so that a search passes over every favorite in a few cache lines.
+    std::vector<Bytes> m_bytes;
     QByteArray m_text;
     QByteArray m_folded;
     // Category fields as the records hold them, and the page of each.

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -36,6 +37,26 @@ Where nameMatch(std::string_view name, std::string_view query, size_t first, qsi
     if (position)
         *position = qsizetype(at != std::string_view::npos ? at : first);
     return at != std::string_view::npos ? Where::NameWordStart : Where::InName;
+}
+
+// Where query first occurs in the n bytes at text. Queries are short: the bytes after the
+// first are compared in place rather than by a call.
+size_t findIn(const char* text, size_t n, std::string_view query) {
+    const size_t m = query.size();
+    if (m == 0 || m > n)
+        return m == 0 ? 0 : std::string_view::npos;
+    const char* const last = text + (n - m);
+    for (const char* p = text; p <= last; ++p) {
+        p = static_cast<const char*>(std::memchr(p, query[0], size_t(last - p) + 1));
+        if (!p)
+            break;
+        size_t k = 1;
+        while (k < m && p[k] == query[k])
+            ++k;
+        if (k == m)
+            return size_t(p - text);
+    }
+    return std::string_view::npos;
 }
 
 // One number orders a match: where, then how early, then how short the name, then the file.
@@ -95,30 +116,42 @@ QList<int> FavoriteSearch::find(const QString& typed, int limit) {
         }
     };
     auto beaten = [&](quint64 key) { return m_best.size() == keep && (keep == 0 || key >= m_best.front()); };
-    // hit: where the query's bytes first occur in the favorite's texts.
-    auto consider = [&](int i, size_t hit) {
-        if (m_index.page(i) < 0)
+    const std::string_view pool = m_index.foldedPool();
+    // Where the query first occurs in favorite i's texts, taken as one run of bytes, from byte from on.
+    auto firstHit = [&](int i, size_t from) {
+        const size_t size = size_t(m_index.foldedStart(i + 1) - m_index.foldedStart(i));
+        const size_t at = findIn(pool.data() + m_index.foldedStart(i) + from, size - std::min(from, size), q);
+        return at == std::string_view::npos ? at : from + at;
+    };
+    const quint64 wanted = FavoriteIndex::byteClasses(q);
+    // One letter or digit is in a favorite's texts exactly when their classes say so.
+    const bool classesTell = q.size() == 1 && FavoriteIndex::hasOwnClass(q[0]);
+    auto consider = [&](int i, size_t from) {
+        if ((m_index.textBytes(i) & wanted) != wanted || m_index.page(i) < 0)
             return;
         const std::string_view name = m_index.foldedName(i);
         const size_t nameEnd = name.size();
         const size_t urlEnd = nameEnd + m_index.foldedUrl(i).size();
+        // No match can sort before one at the very start of a word of the name, or, where the
+        // name lacks a byte of the query, at the very start of the link.
+        const bool nameMayHold = (m_index.nameBytes(i) & wanted) == wanted;
+        const bool shown = !beaten(keyOf(nameMayHold ? Where::NameWordStart : Where::InLink, 0, nameEnd, i));
+        if (!shown && classesTell) {
+            m_matches.push_back({i, quint32(from)});
+            return;
+        }
+        const size_t hit = firstHit(i, from);
+        if (hit == std::string_view::npos)
+            return;
         qsizetype position = 0;
         Where where;
         if (hit + q.size() <= nameEnd) {
-            // No match of the name sorts before one at its first occurrence that starts a word.
-            m_matches.push_back(i);
-            if (beaten(keyOf(Where::NameWordStart, qsizetype(hit), nameEnd, i)))
-                return;
-            where = nameMatch(name, q, hit, &position);
-            offer(keyOf(where, position, nameEnd, i));
-            return;
-        }
-        if (hit >= nameEnd && hit + q.size() <= urlEnd) {
+            where = shown ? nameMatch(name, q, hit, &position) : Where::InName;
+        } else if (hit >= nameEnd && hit + q.size() <= urlEnd) {
             where = Where::InLink;
             position = qsizetype(hit - nameEnd);
         } else if (hit >= urlEnd) {
-            // Bytes that run on into the next favorite's are no match.
-            where = hit + q.size() <= urlEnd + m_index.foldedComment(i).size() ? Where::InComment : Where::None;
+            where = Where::InComment;
             position = qsizetype(hit - urlEnd);
         } else {
             // The bytes run from one text into the next: the later texts may still hold the query.
@@ -126,33 +159,17 @@ QList<int> FavoriteSearch::find(const QString& typed, int limit) {
         }
         if (where == Where::None)
             return;
-        m_matches.push_back(i);
-        offer(keyOf(where, position, nameEnd, i));
+        m_matches.push_back({i, quint32(hit)});
+        if (shown)
+            offer(keyOf(where, position, nameEnd, i));
     };
-    const std::string_view pool = m_index.foldedPool();
     const int count = m_index.size();
-    if (narrowing && m_previous.size() < size_t(count) / 2) {
-        for (int i : m_previous) {
-            const size_t from = size_t(m_index.foldedStart(i));
-            const size_t hit = pool.substr(from, size_t(m_index.foldedStart(i + 1)) - from).find(q);
-            if (hit != std::string_view::npos)
-                consider(i, hit);
-        }
+    if (narrowing) {
+        for (const Match& m : m_previous)
+            consider(m.index, m.from);
     } else {
-        // One pass over all texts: favorites without the query anywhere are passed over whole.
-        size_t from = 0;
-        int i = 0;
-        while (i < count) {
-            const size_t hit = pool.find(q, from);
-            if (hit == std::string_view::npos)
-                break;
-            while (i < count && size_t(m_index.foldedStart(i + 1)) <= hit)
-                ++i;
-            if (i >= count)
-                break;
-            consider(i, hit - size_t(m_index.foldedStart(i)));
-            from = size_t(m_index.foldedStart(++i));
-        }
+        for (int i = 0; i < count; ++i)
+            consider(i, 0);
     }
     std::sort_heap(m_best.begin(), m_best.end());
     QList<int> best;
