@@ -123,13 +123,31 @@ void timed(const char* what, const std::function<void()>& run) {
     std::printf("%-40s %9.2f ms (processor %.2f ms)\n", what, ms(clock.nsecsElapsed()), cpuMs() - c0);
 }
 
+// The worst keystroke when each one counts with its best round: what the keystroke itself costs,
+// without the moments the machine stalls whatever runs (see machineStalls).
+double worstOfBest(const std::vector<double>& times, int rounds) {
+    const size_t keys = times.size() / size_t(rounds);
+    double result = 0;
+    for (size_t k = 0; k < keys; ++k) {
+        double best = times[k];
+        for (int round = 1; round < rounds; ++round)
+            best = std::min(best, times[size_t(round) * keys + k]);
+        result = std::max(result, best);
+    }
+    return result;
+}
+
 // Each word is typed kRounds times; every keystroke is timed from the key to the painted list.
 void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
     constexpr int kRounds = 5;
     const QStringList typed = {"cafe", "news 1", "linux", "https", "zzqx", "resume", "\u65B0\u95FB", "tokyo hotel"};
     std::vector<double> allWall, allCpu;
-    std::printf("per keystroke, ms, %d rounds of each word (search: the look-up alone, processor time)\n", kRounds);
-    std::printf("%-12s %9s %9s %9s %9s %9s\n", "typed", "wall:med", "wall:max", "cpu:med", "cpu:max", "search");
+    double allSteady = 0;
+    std::printf("per keystroke, ms, %d rounds of each word (cpu:steady: the worst keystroke in its best round; "
+                "search: the look-up alone, processor time)\n",
+                kRounds);
+    std::printf("%-12s %9s %9s %9s %9s %10s %9s\n", "typed", "wall:med", "wall:max", "cpu:med", "cpu:max", "cpu:steady",
+                "search");
     for (const QString& text : typed) {
         std::vector<double> wall, cpu, search;
         QElapsedTimer clock;
@@ -155,14 +173,16 @@ void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
             }
             QTest::keyClick(box.edit(), Qt::Key_Escape);
         }
-        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %9.2f   %s\n", qPrintable(text), median(wall), worst(wall),
-                    median(cpu), worst(cpu), worst(search),
+        const double steady = worstOfBest(cpu, kRounds);
+        allSteady = std::max(allSteady, steady);
+        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %10.2f %9.2f   %s\n", qPrintable(text), median(wall), worst(wall),
+                    median(cpu), worst(cpu), steady, worst(search),
                     qPrintable(box.findChild<QWidget*>("LblFindCount")->property("text").toString()));
         allWall.insert(allWall.end(), wall.begin(), wall.end());
         allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
     }
-    std::printf("%-12s %9.2f %9.2f %9.2f %9.2f   over %zu keystrokes (target: 16 ms)\n", "all", median(allWall),
-                worst(allWall), median(allCpu), worst(allCpu), allWall.size());
+    std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %10.2f   over %zu keystrokes (target: 16 ms)\n", "all", median(allWall),
+                worst(allWall), median(allCpu), worst(allCpu), allSteady, allWall.size());
 }
 
 // The editor as Edit opens it on a favorite in the middle of the file: made, shown with its
