@@ -186,7 +186,8 @@ void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
 }
 
 // The editor as Edit opens it on a favorite in the middle of the file: made, shown with its
-// duplicate line worked out, closed; then once more after a write to the file.
+// duplicate line worked out, closed; then once after a favorite is saved in place, and once after
+// one is added, as Ctrl+D after Ctrl+D opens it.
 void editorOpening(FavoriteCatalog& favorites) {
     constexpr int kOpens = 5;
     const FavoriteIndex& index = favorites.index();
@@ -197,11 +198,16 @@ void editorOpening(FavoriteCatalog& favorites) {
     rec.setName(index.name(i));
     rec.setUrl(index.url(i));
     std::vector<double> wall, cpu;
-    for (int k = 0; k <= kOpens; ++k) {
+    for (int k = 0; k < kOpens + 2; ++k) {
         if (k == kOpens) {
             // The favorite saved as it is: a write all the same.
             FindFavoriteById(rec.id());
             OverwriteFavorite(index.recordNo(i));
+        } else if (k == kOpens + 1) {
+            appState().CurrentFavorite = rec;
+            appState().CurrentFavorite.setId(kFavorites);
+            appState().CurrentFavorite.setUrl(QStringLiteral("https://added.example/"));
+            AppendFavorite();
         }
         appState().CurrentFavorite = rec;
         QElapsedTimer clock;
@@ -220,10 +226,13 @@ void editorOpening(FavoriteCatalog& favorites) {
         cpu.push_back(cpuMs() - c0);
     }
     std::printf("editor: opened %d times, ms: first %.2f (processor %.2f), then median %.2f, worst %.2f "
-                "(processor %.2f, %.2f); after a write %.2f (processor %.2f)\n",
-                kOpens, wall[0], cpu[0], median({wall.begin() + 1, wall.end() - 1}),
-                worst({wall.begin() + 1, wall.end() - 1}), median({cpu.begin() + 1, cpu.end() - 1}),
-                worst({cpu.begin() + 1, cpu.end() - 1}), wall.back(), cpu.back());
+                "(processor %.2f, %.2f)\n",
+                kOpens, wall[0], cpu[0], median({wall.begin() + 1, wall.begin() + kOpens}),
+                worst({wall.begin() + 1, wall.begin() + kOpens}), median({cpu.begin() + 1, cpu.begin() + kOpens}),
+                worst({cpu.begin() + 1, cpu.begin() + kOpens}));
+    std::printf("editor: opened after a favorite was saved in place %.2f ms (processor %.2f), after one was added "
+                "%.2f ms (processor %.2f)\n",
+                wall[kOpens], cpu[kOpens], wall[kOpens + 1], cpu[kOpens + 1]);
 }
 
 // The same arithmetic timed again and again: what the machine itself adds to a keystroke's worst.

@@ -22,4 +22,5 @@ private:
     FavoriteIndex m_index;
     SavedLinks m_links;
     std::optional<quint64> m_linksVersion;
+    quint64 m_linksGeneration = 0;
 };

@@ -5,28 +5,55 @@
 #include "Store.h"
 #include "TextFold.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 void FavoriteIndex::refresh(const QStringList& categories) {
-    const QFileInfo file(FavDataPath());
-    const Stamp now{file.filePath(), FavDataWrites(), file.size(), file.lastModified()};
+    const Stamp now{FavDataWrites(), LookAtFavData()};
     if (m_stamp != now) {
-        clear();
-        const qsizetype records = now.size / FavoriteRecord::Size;
-        m_entries.reserve(size_t(records));
-        m_bytes.reserve(size_t(records));
-        m_text.reserve(records * 64);
-        m_folded.reserve(records * 64);
-        // Read first, kept after: a failed read leaves nothing that seems current.
-        ReadEveryFavorite([this](const FavoriteRecord& rec, int count) {
-            if (rec.id() >= 0)
-                add(rec, count);
-        });
+        const int added = m_stamp ? firstAddedSince(*m_stamp, now) : 0;
+        m_stamp.reset();
+        try {
+            const auto visit = [this](const FavoriteRecord& rec, int count) {
+                if (rec.id() >= 0)
+                    add(rec, count);
+            };
+            if (added > 0) {
+                ReadFavoritesFrom(added, visit);
+            } else {
+                clear();
+                const qsizetype records = now.look.size / FavoriteRecord::Size;
+                m_entries.reserve(size_t(records));
+                m_bytes.reserve(size_t(records));
+                m_text.reserve(records * 64);
+                m_folded.reserve(records * 64);
+                ReadEveryFavorite(visit);
+            }
+        } catch (...) {
+            // Part of a file is no answer: nothing is found rather than some.
+            clear();
+            throw;
+        }
         m_stamp = now;
     }
     if (categories != m_pages || m_pageOf.size() != m_categories.size())
         setCategories(categories);
+}
+
+int FavoriteIndex::firstAddedSince(const Stamp& read, const Stamp& now) {
+    quint64 writes = read.writes;
+    FavDataLook look = read.look;
+    for (const FavDataGrowth& growth : FavDataGrowths()) {
+        if (growth.writesAfter <= writes)
+            continue;
+        if (growth.writesBefore != writes || growth.before != look)
+            return 0;
+        writes = growth.writesAfter;
+        look = growth.after;
+    }
+    if (writes == read.writes || Stamp{writes, look} != now)
+        return 0;
+    // An added record takes the place of a part-record that ended the file.
+    return int(read.look.size / FavoriteRecord::Size) + 1;
 }
 
 void FavoriteIndex::clear() {
@@ -40,6 +67,7 @@ void FavoriteIndex::clear() {
     m_pages.clear();
     m_stamp.reset();
     ++m_version;
+    ++m_generation;
 }
 
 void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
@@ -49,7 +77,10 @@ void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
     if (it == m_categoryIds.constEnd()) {
         it = m_categoryIds.insert(category, int(m_categories.size()));
         m_categories.append(category);
-        m_pageOf.append(-1);
+        // Added after the pages were placed, as a favorite added since the last read: the first page of its name.
+        const auto page = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                       [&](const QString& caption) { return filetext::encode(caption) == category; });
+        m_pageOf.append(page != m_pages.cend() ? int(page - m_pages.cbegin()) : -1);
     }
     Entry e{record.id(), recordNo, *it, {}, {}, m_text.size(), m_folded.size()};
     const F fields[3] = {F::Name, F::Url, F::Comment};
@@ -95,6 +126,7 @@ void FavoriteIndex::setCategories(const QStringList& categories) {
     for (int c = 0; c < m_categories.size(); ++c)
         m_pageOf[c] = pageOfName.value(m_categories[c], -1);
     ++m_version;
+    ++m_generation;
 }
 
 quint64 FavoriteIndex::byteClasses(std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Store.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,7 +20,8 @@ class FavoriteIndex {
 public:
     // Reads Fav.Dat again when it was written since the last read (by this run or behind its
     // back) and places every favorite on the page of categories (page captions, in order) whose
-    // name its record holds. Throws PinletError when the file cannot be read.
+    // name its record holds. When this run only added records since, only those are read.
+    // Throws PinletError when the file cannot be read, leaving the index empty.
     void refresh(const QStringList& categories);
     // Forgets everything; the next refresh reads the file.
     void clear();
@@ -65,6 +67,9 @@ public:
     static bool hasOwnClass(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
     // Moves on whenever what the index holds, or where it places it, changes.
     quint64 version() const { return m_version; }
+    // Moves on when the index is emptied or its favorites change pages; while it stays, favorites
+    // are only added at the end.
+    quint64 generation() const { return m_generation; }
 
 private:
     struct Entry {
@@ -77,12 +82,14 @@ private:
         qsizetype folded;
     };
     struct Stamp {
-        QString path;
         quint64 writes = 0;
-        qint64 size = -1;
-        QDateTime modified;
+        FavDataLook look;
         bool operator==(const Stamp&) const = default;
     };
+    // The 1-based number of the first record this run added since the file was as `read`, when
+    // nothing else wrote it since and it is now as `now`; 0 otherwise.
+    static int firstAddedSince(const Stamp& read, const Stamp& now);
+    void readAll(qint64 size);
     struct Bytes {
         quint64 name;
         quint64 all;
@@ -101,4 +108,5 @@ private:
     QStringList m_pages;
     std::optional<Stamp> m_stamp;
     quint64 m_version = 0;
+    quint64 m_generation = 0;
 };

@@ -17,9 +17,35 @@
 
 namespace {
 quint64 g_favDataWrites = 0;
+QList<FavDataGrowth> g_growths;
+// Readers that fell further behind read the whole file again.
+constexpr int kGrowthsKept = 32;
+
+// Appends records at the end of Fav.Dat by write, noting how the file looked before and after.
+void growFavData(const std::function<void(RecordFile& file)>& write) {
+    FavDataGrowth growth{g_favDataWrites, LookAtFavData(), 0, {}};
+    {
+        RecordFile f(FavDataPath(), FavoriteRecord::Size);
+        f.open();
+        f.seek(f.size());
+        write(f);
+    }
+    growth.writesAfter = g_favDataWrites;
+    growth.after = LookAtFavData();
+    g_growths.append(growth);
+    if (g_growths.size() > kGrowthsKept)
+        g_growths.removeFirst();
+}
 } // namespace
 
 quint64 FavDataWrites() { return g_favDataWrites; }
+
+FavDataLook LookAtFavData() {
+    const QFileInfo file(FavDataPath());
+    return {file.filePath(), file.size(), file.lastModified()};
+}
+
+const QList<FavDataGrowth>& FavDataGrowths() { return g_growths; }
 
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
@@ -35,32 +61,32 @@ void CreateFavDataWhenMissing() {
 }
 
 void AppendFavorite() {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
-    f.open();
-    f.seek(f.size());
-    ++g_favDataWrites;
-    f.write(appState().CurrentFavorite.data());
+    growFavData([](RecordFile& f) {
+        ++g_favDataWrites;
+        f.write(appState().CurrentFavorite.data());
+    });
 }
 
 void AppendFavorites(const std::vector<FavoriteRecord>& records) {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
-    f.open();
-    f.seek(f.size());
-    for (const FavoriteRecord& rec : records) {
-        appState().CurrentFavorite = rec;
-        ++g_favDataWrites;
-        f.write(appState().CurrentFavorite.data());
-    }
+    growFavData([&](RecordFile& f) {
+        for (const FavoriteRecord& rec : records) {
+            appState().CurrentFavorite = rec;
+            ++g_favDataWrites;
+            f.write(appState().CurrentFavorite.data());
+        }
+    });
 }
 
 namespace {
-void readRecords(FavoriteRecord& into, const std::function<void(int count)>& visit) {
+void readRecords(FavoriteRecord& into, const std::function<void(int count)>& visit, int from = 1) {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
+    if (from > 1)
+        f.seek(std::min<qint64>(from - 1, f.size()));
     // Read in blocks: one system call for many records.
     constexpr qint64 kBlock = 256;
     QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
-    int count = 0;
+    int count = int(f.position());
     while (const qint64 n = f.readNextBlock(block.data(), kBlock)) {
         for (qint64 k = 0; k < n; ++k) {
             std::memcpy(into.data(), block.constData() + k * FavoriteRecord::Size, FavoriteRecord::Size);
@@ -75,8 +101,13 @@ void ForEachFavorite(const std::function<void()>& visit) {
 }
 
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit) {
+    ReadFavoritesFrom(1, visit);
+}
+
+void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit) {
     FavoriteRecord rec;
-    readRecords(rec, [&](int count) { visit(rec, count); });
+    readRecords(
+        rec, [&](int n) { visit(rec, n); }, count);
 }
 
 int FindFavoriteById(qint32 id) {
@@ -225,7 +256,8 @@ std::optional<QString> convertValue(const QString& value, int kind) {
             return std::nullopt;
         return value;
     case 4:
-        if (!locale.toTime(value, QLocale::ShortFormat).isValid() && !locale.toTime(value, QLocale::LongFormat).isValid())
+        if (!locale.toTime(value, QLocale::ShortFormat).isValid() &&
+            !locale.toTime(value, QLocale::LongFormat).isValid())
             return std::nullopt;
         return value;
     case 5:
