@@ -89,7 +89,6 @@ private:
     // The 1-based number of the first record this run added since the file was as `read`, when
     // nothing else wrote it since and it is now as `now`; 0 otherwise.
     static int firstAddedSince(const Stamp& read, const Stamp& now);
-    void readAll(qint64 size);
     struct Bytes {
         quint64 name;
         quint64 all;
