@@ -10,15 +10,21 @@
 void FavoriteIndex::refresh(const QStringList& categories) {
     const Stamp now{FavDataWrites(), LookAtFavData()};
     if (m_stamp != now) {
-        const int added = m_stamp ? firstAddedSince(*m_stamp, now) : 0;
+        std::vector<int> rewritten;
+        const bool follow = m_stamp && onlyThisRunWrote(*m_stamp, now, rewritten);
+        // Records past the last whole one read are new; one takes the place of a part-record.
+        const int read = m_stamp ? int(m_stamp->look.size / FavoriteRecord::Size) : 0;
         m_stamp.reset();
         try {
             const auto visit = [this](const FavoriteRecord& rec, int count) {
                 if (rec.id() >= 0)
                     add(rec, count);
             };
-            if (added > 0) {
-                ReadFavoritesFrom(added, visit);
+            if (follow) {
+                for (const int recordNo : rewritten)
+                    ReadFavoritesFrom(
+                        recordNo, [this](const FavoriteRecord& rec, int count) { reread(rec, count); }, 1);
+                ReadFavoritesFrom(read + 1, visit);
             } else {
                 clear();
                 const qsizetype records = now.look.size / FavoriteRecord::Size;
@@ -39,21 +45,21 @@ void FavoriteIndex::refresh(const QStringList& categories) {
         setCategories(categories);
 }
 
-int FavoriteIndex::firstAddedSince(const Stamp& read, const Stamp& now) {
+bool FavoriteIndex::onlyThisRunWrote(const Stamp& read, const Stamp& now, std::vector<int>& rewritten) {
+    const int records = int(read.look.size / FavoriteRecord::Size);
     quint64 writes = read.writes;
     FavDataLook look = read.look;
-    for (const FavDataGrowth& growth : FavDataGrowths()) {
-        if (growth.writesAfter <= writes)
+    for (const FavDataChange& change : FavDataChanges()) {
+        if (change.writesAfter <= writes)
             continue;
-        if (growth.writesBefore != writes || growth.before != look)
-            return 0;
-        writes = growth.writesAfter;
-        look = growth.after;
+        if (change.writesBefore != writes || change.before != look)
+            return false;
+        for (int n = change.first; n < change.first + change.records && n <= records; ++n)
+            rewritten.push_back(n);
+        writes = change.writesAfter;
+        look = change.after;
     }
-    if (writes == read.writes || Stamp{writes, look} != now)
-        return 0;
-    // An added record takes the place of a part-record that ended the file.
-    return int(read.look.size / FavoriteRecord::Size) + 1;
+    return writes != read.writes && Stamp{writes, look} == now;
 }
 
 void FavoriteIndex::clear() {
@@ -71,6 +77,48 @@ void FavoriteIndex::clear() {
 }
 
 void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
+    const auto [entry, bytes] = entryOf(record, recordNo);
+    m_entries.push_back(entry);
+    m_bytes.push_back(bytes);
+    ++m_version;
+}
+
+void FavoriteIndex::reread(const FavoriteRecord& record, int recordNo) {
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), recordNo,
+                                     [](const Entry& e, int n) { return e.recordNo < n; });
+    const auto bytesAt = m_bytes.begin() + (at - m_entries.begin());
+    const bool held = at != m_entries.end() && at->recordNo == recordNo;
+    if (record.id() < 0) {
+        if (!held)
+            return;
+        m_entries.erase(at);
+        m_bytes.erase(bytesAt);
+    } else {
+        // The old texts stay in the pools, unused, until the file is read whole again.
+        const auto [entry, bytes] = entryOf(record, recordNo);
+        if (held) {
+            const auto link = [this](const Entry& e) {
+                return QByteArrayView(m_text.constData() + e.text + e.length[0], e.length[1]);
+            };
+            // A favorite that keeps its link and its page keeps its place among the links.
+            const bool linkStays = at->category == entry.category && link(*at) == link(entry);
+            *at = entry;
+            *bytesAt = bytes;
+            if (linkStays) {
+                ++m_version;
+                return;
+            }
+        } else {
+            m_entries.insert(at, entry);
+            m_bytes.insert(bytesAt, bytes);
+        }
+    }
+    ++m_version;
+    ++m_generation;
+}
+
+std::pair<FavoriteIndex::Entry, FavoriteIndex::Bytes> FavoriteIndex::entryOf(const FavoriteRecord& record,
+                                                                             int recordNo) {
     using F = FavoriteRecord::Field;
     const QByteArray category = record.bytes(F::Category);
     auto it = m_categoryIds.constFind(category);
@@ -110,12 +158,9 @@ void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
         m_text += shown;
         m_folded += compared;
     }
-    m_entries.push_back(e);
     const char* folded = m_folded.constData() + e.folded;
     const quint64 name = byteClasses({folded, e.foldedLength[0]});
-    m_bytes.push_back(
-        {name, name | byteClasses({folded + e.foldedLength[0], size_t(e.foldedLength[1]) + e.foldedLength[2]})});
-    ++m_version;
+    return {e, {name, name | byteClasses({folded + e.foldedLength[0], size_t(e.foldedLength[1]) + e.foldedLength[2]})}};
 }
 
 void FavoriteIndex::setCategories(const QStringList& categories) {

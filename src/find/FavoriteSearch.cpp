@@ -116,11 +116,11 @@ QList<int> FavoriteSearch::find(const QString& typed, int limit) {
         }
     };
     auto beaten = [&](quint64 key) { return m_best.size() == keep && (keep == 0 || key >= m_best.front()); };
-    const std::string_view pool = m_index.foldedPool();
     // Where the query first occurs in favorite i's texts, taken as one run of bytes, from byte from on.
     auto firstHit = [&](int i, size_t from) {
-        const size_t size = size_t(m_index.foldedStart(i + 1) - m_index.foldedStart(i));
-        const size_t at = findIn(pool.data() + m_index.foldedStart(i) + from, size - std::min(from, size), q);
+        const std::string_view texts = m_index.foldedTexts(i);
+        const size_t at =
+            findIn(texts.data() + std::min(from, texts.size()), texts.size() - std::min(from, texts.size()), q);
         return at == std::string_view::npos ? at : from + at;
     };
     const quint64 wanted = FavoriteIndex::byteClasses(q);

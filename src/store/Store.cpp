@@ -14,27 +14,32 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 quint64 g_favDataWrites = 0;
-QList<FavDataGrowth> g_growths;
+QList<FavDataChange> g_changes;
 // Readers that fell further behind read the whole file again.
-constexpr int kGrowthsKept = 32;
+constexpr int kChangesKept = 32;
 
-// Appends records at the end of Fav.Dat by write, noting how the file looked before and after.
-void growFavData(const std::function<void(RecordFile& file)>& write) {
-    FavDataGrowth growth{g_favDataWrites, LookAtFavData(), 0, {}};
+// Writes records from the 1-based at on (at the end when none) by write, noting how the file
+// looked before and after, and which records it wrote.
+void changeFavData(std::optional<int> at, const std::function<void(RecordFile& file)>& write) {
+    FavDataChange change{g_favDataWrites, LookAtFavData(), 0, {}, at.value_or(0), 0};
     {
         RecordFile f(FavDataPath(), FavoriteRecord::Size);
         f.open();
-        f.seek(f.size());
+        if (!at)
+            change.first = int(f.size()) + 1;
+        f.seek(qint64(change.first) - 1);
         write(f);
     }
-    growth.writesAfter = g_favDataWrites;
-    growth.after = LookAtFavData();
-    g_growths.append(growth);
-    if (g_growths.size() > kGrowthsKept)
-        g_growths.removeFirst();
+    change.writesAfter = g_favDataWrites;
+    change.after = LookAtFavData();
+    change.records = int(change.writesAfter - change.writesBefore);
+    g_changes.append(change);
+    if (g_changes.size() > kChangesKept)
+        g_changes.removeFirst();
 }
 } // namespace
 
@@ -45,7 +50,7 @@ FavDataLook LookAtFavData() {
     return {file.filePath(), file.size(), file.lastModified()};
 }
 
-const QList<FavDataGrowth>& FavDataGrowths() { return g_growths; }
+const QList<FavDataChange>& FavDataChanges() { return g_changes; }
 
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
@@ -61,14 +66,14 @@ void CreateFavDataWhenMissing() {
 }
 
 void AppendFavorite() {
-    growFavData([](RecordFile& f) {
+    changeFavData(std::nullopt, [](RecordFile& f) {
         ++g_favDataWrites;
         f.write(appState().CurrentFavorite.data());
     });
 }
 
 void AppendFavorites(const std::vector<FavoriteRecord>& records) {
-    growFavData([&](RecordFile& f) {
+    changeFavData(std::nullopt, [&](RecordFile& f) {
         for (const FavoriteRecord& rec : records) {
             appState().CurrentFavorite = rec;
             ++g_favDataWrites;
@@ -78,7 +83,7 @@ void AppendFavorites(const std::vector<FavoriteRecord>& records) {
 }
 
 namespace {
-void readRecords(FavoriteRecord& into, const std::function<void(int count)>& visit, int from = 1) {
+void readRecords(FavoriteRecord& into, const std::function<void(int count)>& visit, int from = 1, int howMany = -1) {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
     if (from > 1)
@@ -87,7 +92,12 @@ void readRecords(FavoriteRecord& into, const std::function<void(int count)>& vis
     constexpr qint64 kBlock = 256;
     QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
     int count = int(f.position());
-    while (const qint64 n = f.readNextBlock(block.data(), kBlock)) {
+    qint64 left = howMany < 0 ? f.size() : howMany;
+    while (left > 0) {
+        const qint64 n = f.readNextBlock(block.data(), std::min(kBlock, left));
+        if (n == 0)
+            break;
+        left -= n;
         for (qint64 k = 0; k < n; ++k) {
             std::memcpy(into.data(), block.constData() + k * FavoriteRecord::Size, FavoriteRecord::Size);
             visit(++count);
@@ -104,10 +114,10 @@ void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, in
     ReadFavoritesFrom(1, visit);
 }
 
-void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit) {
+void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,
+                       int howMany) {
     FavoriteRecord rec;
-    readRecords(
-        rec, [&](int n) { visit(rec, n); }, count);
+    readRecords(rec, [&](int n) { visit(rec, n); }, count, howMany);
 }
 
 int FindFavoriteById(qint32 id) {
@@ -124,11 +134,10 @@ int FindFavoriteById(qint32 id) {
 }
 
 void OverwriteFavorite(int count) {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
-    f.open();
-    f.seek(count - 1);
-    ++g_favDataWrites;
-    f.write(appState().CurrentFavorite.data());
+    changeFavData(count, [](RecordFile& f) {
+        ++g_favDataWrites;
+        f.write(appState().CurrentFavorite.data());
+    });
 }
 
 int RenameCategoryInRecords(const QString& oldName, const QString& newName) {

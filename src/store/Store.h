@@ -29,8 +29,9 @@ void ForEachFavorite(const std::function<void()>& visit);
 // The same for readers that keep their own copy of what they read (search, link check):
 // CurrentFavorite stays as it was. count is the record's 1-based position.
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit);
-// The same from the record at 1-based count on.
-void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit);
+// The same from the record at 1-based count on, at most howMany of them (all when negative).
+void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,
+                       int howMany = -1);
 // How many times this run has written Fav.Dat: a reader that keeps what it read reads again
 // when this has moved on.
 quint64 FavDataWrites();
@@ -42,17 +43,20 @@ struct FavDataLook {
     bool operator==(const FavDataLook&) const = default;
 };
 FavDataLook LookAtFavData();
-// A write of this run that only added records at the end of Fav.Dat: the file as it looked
-// just before and just after, and FavDataWrites before and after.
-struct FavDataGrowth {
+// A write of this run that added records at the end of Fav.Dat or wrote one in place: the file
+// as it looked just before and just after, FavDataWrites before and after, and the records
+// written (1-based first, how many).
+struct FavDataChange {
     quint64 writesBefore = 0;
     FavDataLook before;
     quint64 writesAfter = 0;
     FavDataLook after;
+    int first = 0;
+    int records = 0;
 };
 // This run's latest such writes, oldest first: a reader that read the file as one of them found
-// it before can read only the records added since, when these follow on one from another.
-const QList<FavDataGrowth>& FavDataGrowths();
+// it before can read only the records written since, when these follow on one from another.
+const QList<FavDataChange>& FavDataChanges();
 // Finds the first record with this ID; leaves it in CurrentFavorite and returns its 1-based
 // count, or 0 when no record has it.
 int FindFavoriteById(qint32 id);

@@ -24,7 +24,7 @@ private slots:
     void ranking();
     void narrowingAgreesWithAFreshSearch();
     void indexFollowsTheFile();
-    void indexTakesInWhatThisRunAdds();
+    void indexTakesInWhatThisRunWrites();
     void sameLink_data();
     void sameLink();
     void savedLinksOnPagesOnly();
@@ -221,9 +221,9 @@ void TestFind::indexFollowsTheFile() {
     QCOMPARE(names(index, search.find("later", 10)), QStringList{"Later"});
 }
 
-// Records this run adds are read alone, together with the links they repeat; anything else
-// written meanwhile has the whole file read again.
-void TestFind::indexTakesInWhatThisRunAdds() {
+// Records this run adds or changes are read alone, and the links follow; anything else written
+// meanwhile has the whole file read again.
+void TestFind::indexTakesInWhatThisRunWrites() {
     TestFolder t;
     // Two records and part of a third, as a write cut short leaves them.
     t.write("Fav.Dat", recordBytes(0, "News", "BBC", "https://bbc.co.uk", "") +
@@ -251,6 +251,31 @@ void TestFind::indexTakesInWhatThisRunAdds() {
     QCOMPARE(found("docs"), (QStringList{"Docs", "Docs again"}));
     QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), (QStringList{"Docs", "Docs again"}));
     QCOMPARE(names(index, favorites.links().favoritesWith("https://fresh.example")), QStringList{"Fresh"});
+    // One changed in place, one removed.
+    QCOMPARE(FindFavoriteById(1), 2);
+    appState().CurrentFavorite.setName("Manual");
+    appState().CurrentFavorite.setUrl("https://manual.example/");
+    OverwriteFavorite(2);
+    QCOMPARE(FindFavoriteById(3), 4);
+    appState().CurrentFavorite.setId(-1);
+    OverwriteFavorite(4);
+    favorites.refresh(pages);
+    QCOMPARE(index.size(), 3);
+    QCOMPARE(found("manual"), QStringList{"Manual"});
+    QCOMPARE(found("docs"), QStringList{"Docs again"});
+    QVERIFY(found("fresh").isEmpty());
+    QCOMPARE(index.recordNo(2), 3);
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), QStringList{"Docs again"});
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://manual.example")), QStringList{"Manual"});
+    QVERIFY(favorites.links().favoritesWith("https://fresh.example").isEmpty());
+    // Renamed only: the same link, under its new name.
+    QCOMPARE(FindFavoriteById(2), 3);
+    appState().CurrentFavorite.setName("Handbook");
+    OverwriteFavorite(3);
+    favorites.refresh(pages);
+    QCOMPARE(found("handbook"), QStringList{"Handbook"});
+    QVERIFY(found("docs").isEmpty());
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), QStringList{"Handbook"});
     // Changed behind the program's back, in place, before this run adds one more.
     const QString path = t.path("Fav.Dat");
     const QDateTime time = QFileInfo(path).lastModified();
@@ -260,7 +285,7 @@ void TestFind::indexTakesInWhatThisRunAdds() {
     file.close();
     append(4, {"News", "Later", "https://later.example/", ""});
     favorites.refresh(pages);
-    QCOMPARE(index.size(), 5);
+    QCOMPARE(index.size(), 4);
     QCOMPARE(found("radio"), QStringList{"Radio"});
     QVERIFY(found("bbc").isEmpty());
     QCOMPARE(found("later"), QStringList{"Later"});
