@@ -1,9 +1,11 @@
 // Typing-to-find and the link check at scale: 100,000 favorites in 100 categories.
 // Usage: bench_find [--links BASE-URL]
 //   Prints the time of each keystroke in the find box (median and worst over typed words),
-//   the index's first read, the editor's look-up of a repeated link, and, with --links, the
+//   the index's first read, the editor's look-up of a repeated link, the editor's opening, the
+//   time a fixed piece of work takes on this machine (how much it stalls), and, with --links, the
 //   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/).
 #include "AppState.h"
+#include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
 #include "FavoriteSearch.h"
@@ -11,6 +13,8 @@
 #include "LinkChecker.h"
 #include "ProgramFolder.h"
 #include "SavedLinks.h"
+#include "Store.h"
+#include "TFrmEdtFav.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,13 +123,31 @@ void timed(const char* what, const std::function<void()>& run) {
     std::printf("%-40s %9.2f ms (processor %.2f ms)\n", what, ms(clock.nsecsElapsed()), cpuMs() - c0);
 }
 
+// The worst keystroke when each one counts with its best round: what the keystroke itself costs,
+// without the moments the machine stalls whatever runs (see machineStalls).
+double worstOfBest(const std::vector<double>& times, int rounds) {
+    const size_t keys = times.size() / size_t(rounds);
+    double result = 0;
+    for (size_t k = 0; k < keys; ++k) {
+        double best = times[k];
+        for (int round = 1; round < rounds; ++round)
+            best = std::min(best, times[size_t(round) * keys + k]);
+        result = std::max(result, best);
+    }
+    return result;
+}
+
 // Each word is typed kRounds times; every keystroke is timed from the key to the painted list.
 void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
     constexpr int kRounds = 5;
     const QStringList typed = {"cafe", "news 1", "linux", "https", "zzqx", "resume", "\u65B0\u95FB", "tokyo hotel"};
     std::vector<double> allWall, allCpu;
-    std::printf("per keystroke, ms, %d rounds of each word (search: the look-up alone, processor time)\n", kRounds);
-    std::printf("%-12s %9s %9s %9s %9s %9s\n", "typed", "wall:med", "wall:max", "cpu:med", "cpu:max", "search");
+    double allSteady = 0;
+    std::printf("per keystroke, ms, %d rounds of each word (cpu:steady: the worst keystroke in its best round; "
+                "search: the look-up alone, processor time)\n",
+                kRounds);
+    std::printf("%-12s %9s %9s %9s %9s %10s %9s\n", "typed", "wall:med", "wall:max", "cpu:med", "cpu:max", "cpu:steady",
+                "search");
     for (const QString& text : typed) {
         std::vector<double> wall, cpu, search;
         QElapsedTimer clock;
@@ -151,14 +173,83 @@ void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
             }
             QTest::keyClick(box.edit(), Qt::Key_Escape);
         }
-        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %9.2f   %s\n", qPrintable(text), median(wall), worst(wall),
-                    median(cpu), worst(cpu), worst(search),
+        const double steady = worstOfBest(cpu, kRounds);
+        allSteady = std::max(allSteady, steady);
+        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %10.2f %9.2f   %s\n", qPrintable(text), median(wall), worst(wall),
+                    median(cpu), worst(cpu), steady, worst(search),
                     qPrintable(box.findChild<QWidget*>("LblFindCount")->property("text").toString()));
         allWall.insert(allWall.end(), wall.begin(), wall.end());
         allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
     }
-    std::printf("%-12s %9.2f %9.2f %9.2f %9.2f   over %zu keystrokes (target: 16 ms)\n", "all", median(allWall),
-                worst(allWall), median(allCpu), worst(allCpu), allWall.size());
+    std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %10.2f   over %zu keystrokes (target: 16 ms)\n", "all", median(allWall),
+                worst(allWall), median(allCpu), worst(allCpu), allSteady, allWall.size());
+}
+
+// The editor as Edit opens it on a favorite in the middle of the file: made, shown with its
+// duplicate line worked out, closed; then once after a favorite is saved in place, and once after
+// one is added, as Ctrl+D after Ctrl+D opens it.
+void editorOpening(FavoriteCatalog& favorites) {
+    constexpr int kOpens = 5;
+    const FavoriteIndex& index = favorites.index();
+    const int i = kFavorites / 2;
+    FavoriteRecord rec;
+    rec.setId(index.id(i));
+    rec.setCategory(index.category(i));
+    rec.setName(index.name(i));
+    rec.setUrl(index.url(i));
+    std::vector<double> wall, cpu;
+    for (int k = 0; k < kOpens + 2; ++k) {
+        if (k == kOpens) {
+            // The favorite saved as it is: a write all the same.
+            FindFavoriteById(rec.id());
+            OverwriteFavorite(index.recordNo(i));
+        } else if (k == kOpens + 1) {
+            appState().CurrentFavorite = rec;
+            appState().CurrentFavorite.setId(kFavorites);
+            appState().CurrentFavorite.setUrl(QStringLiteral("https://added.example/"));
+            AppendFavorite();
+        }
+        appState().CurrentFavorite = rec;
+        QElapsedTimer clock;
+        clock.start();
+        const double c0 = cpuMs();
+        {
+            TFrmEdtFav editor(nullptr, favorites, nullptr);
+            editor.EditMode = true;
+            editor.RecordNo = index.recordNo(i);
+            editor.FavID = index.id(i);
+            editor.show();
+            QApplication::processEvents();
+            editor.hide();
+        }
+        wall.push_back(ms(clock.nsecsElapsed()));
+        cpu.push_back(cpuMs() - c0);
+    }
+    std::printf("editor: opened %d times, ms: first %.2f (processor %.2f), then median %.2f, worst %.2f "
+                "(processor %.2f, %.2f)\n",
+                kOpens, wall[0], cpu[0], median({wall.begin() + 1, wall.begin() + kOpens}),
+                worst({wall.begin() + 1, wall.begin() + kOpens}), median({cpu.begin() + 1, cpu.begin() + kOpens}),
+                worst({cpu.begin() + 1, cpu.begin() + kOpens}));
+    std::printf("editor: opened after a favorite was saved in place %.2f ms (processor %.2f), after one was added "
+                "%.2f ms (processor %.2f)\n",
+                wall[kOpens], cpu[kOpens], wall[kOpens + 1], cpu[kOpens + 1]);
+}
+
+// The same arithmetic timed again and again: what the machine itself adds to a keystroke's worst.
+void machineStalls() {
+    std::vector<double> cpu;
+    volatile quint32 sink = 0;
+    for (int k = 0; k < 1000; ++k) {
+        const double c0 = cpuMs();
+        quint32 x = sink;
+        for (quint32 n = 0; n < 2000000; ++n)
+            x = x * 1664525u + 1013904223u;
+        sink = x;
+        cpu.push_back(cpuMs() - c0);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("machine: the same work 1000 times, processor ms: median %.2f, 99th %.2f, worst %.2f\n",
+                cpu[cpu.size() / 2], cpu[cpu.size() * 99 / 100], cpu.back());
 }
 
 void linkCheck(const QString& base) {
@@ -193,9 +284,10 @@ int main(int argc, char* argv[]) {
     std::printf("making %d favorites in %d categories...\n", kFavorites, kCategories);
     appState().CategoryList = makeFiles(dir.path());
 
-    FavoriteIndex index;
-    timed("index: first read of Fav.Dat", [&] { index.refresh(appState().CategoryList); });
-    timed("index: read again, unchanged", [&] { index.refresh(appState().CategoryList); });
+    FavoriteCatalog favorites;
+    const FavoriteIndex& index = favorites.index();
+    timed("index: first read of Fav.Dat", [&] { favorites.refresh(appState().CategoryList); });
+    timed("index: read again, unchanged", [&] { favorites.refresh(appState().CategoryList); });
     SavedLinks links;
     timed("editor: the links of all favorites", [&] { links = SavedLinks(index); });
     timed("editor: one look-up", [&] { links.favoritesWith(index.url(kFavorites / 2)); });
@@ -203,11 +295,13 @@ int main(int argc, char* argv[]) {
     host.resize(800, 600);
     QWidget pages(&host);
     pages.setGeometry(0, 40, 800, 540);
-    FindBox box(&pages, &host);
+    FindBox box(favorites, &pages, &host);
     host.show();
-    timed("find box: first opening, reads Fav.Dat", [&] { box.open(QStringLiteral("x")); });
+    timed("find box: first opening", [&] { box.open(QStringLiteral("x")); });
     box.dismiss();
     typing(host, box, index);
+    editorOpening(favorites);
+    machineStalls();
 
     const int at = int(args.indexOf(QStringLiteral("--links")));
     if (at > 0 && at + 1 < args.size())

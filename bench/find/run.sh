@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Typing-to-find and link check benchmark: each keystroke in the find box with 100,000
-# favorites, and 1,000 links checked against nginx on 127.0.0.1.
+# Typing-to-find and link check benchmark: each keystroke in the find box and each opening of
+# the editor with 100,000 favorites, and 1,000 links checked against nginx on 127.0.0.1.
 # Usage: bench/find/run.sh [build-folder]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

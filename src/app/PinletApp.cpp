@@ -52,7 +52,7 @@ GlobalHotkey* PinletApp::hotkey() const { return m_hotkey; }
 
 void PinletApp::start(bool startHidden) {
     m_main = std::make_unique<TFrmFav>(this);
-    m_editors = std::make_unique<EditorOpener>(m_main.get());
+    m_editors = std::make_unique<EditorOpener>(m_main.get(), m_main->favorites());
     connect(m_editors.get(), &EditorOpener::videoPageRequested, this, &PinletApp::openVideoPage);
     connectMainWindow();
     m_main->FormCreate();
@@ -250,7 +250,7 @@ void PinletApp::exportBookmarks(const QString& path) {
 
 void PinletApp::openLinkCheck() {
     if (!m_linkCheck) {
-        m_linkCheck = std::make_unique<LinkCheckWindow>();
+        m_linkCheck = std::make_unique<LinkCheckWindow>(m_main->favorites());
         LinkCheckWindow* check = m_linkCheck.get();
         // Each favorite of the list is opened, edited and deleted as its button's menu does it.
         connect(check, &LinkCheckWindow::openRequested, this, [this](const QString& link) {

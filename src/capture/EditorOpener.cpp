@@ -6,11 +6,12 @@
 
 #include <QScopeGuard>
 
-EditorOpener::EditorOpener(TFrmFav* mainWindow, QObject* parent) : QObject(parent), m_main(mainWindow) {}
+EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent)
+    : QObject(parent), m_main(mainWindow), m_favorites(favorites) {}
 
 int EditorOpener::open(QWidget* owner, bool editMode, int recordNo, qint32 favId, const QString& droppedTitle) {
     const auto clear = qScopeGuard([] { appState().DroppedFile.clear(); });
-    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, owner);
+    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, owner);
     connect(editor, &TFrmEdtFav::videoPageRequested, this, &EditorOpener::videoPageRequested);
     editor->EditMode = editMode;
     editor->RecordNo = recordNo;

@@ -6,15 +6,16 @@
 #include <QObject>
 #include <QPointer>
 
+class FavoriteCatalog;
 class QWidget;
 class TFrmFav;
 
 // Opens favorite editors for the main window, modally, each destroyed when it closes, and
-// passes their requests for the video page on.
+// passes their requests for the video page on. Its editors look repeated links up in favorites.
 class EditorOpener : public QObject {
     Q_OBJECT
 public:
-    explicit EditorOpener(TFrmFav* mainWindow, QObject* parent = nullptr);
+    EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent = nullptr);
 
     // An editor owned by owner. Add mode takes DroppedFile as it stands; droppedTitle goes with
     // a dragged web link. DroppedFile is empty afterwards, whatever happened.
@@ -28,4 +29,5 @@ signals:
 
 private:
     QPointer<TFrmFav> m_main;
+    FavoriteCatalog& m_favorites;
 };

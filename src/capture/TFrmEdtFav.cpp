@@ -6,6 +6,7 @@
 #include "ErrorReport.h"
 #include "FavButton.h"
 #include "FavHint.h"
+#include "FavoriteCatalog.h"
 #include "FileText.h"
 #include "LinkSources.h"
 #include "Store.h"
@@ -40,10 +41,10 @@ constexpr int kEditCaptionBytes = 10;
 constexpr QRect kDuplicateLine(64, 93, 409, 19);
 } // namespace
 
-TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, QWidget* owner)
+TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint),
-      m_main(mainWindow) {
+      m_main(mainWindow), m_favorites(favorites) {
     setObjectName(QStringLiteral("FrmEdtFav"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     createControls();
@@ -199,13 +200,6 @@ void TFrmEdtFav::FormShow() {
     // Beside the video button the line ends where the button begins.
     m_lblDuplicate->resize(video ? m_btnDownload->x() - kDuplicateLine.x() - 4 : kDuplicateLine.width(),
                            kDuplicateLine.height());
-    try {
-        m_favorites.refresh(st.CategoryList);
-        m_links = SavedLinks(m_favorites);
-    } catch (const std::exception&) {
-        // Only a hint: a file that cannot be read now says so when the favorite is saved.
-        m_links = SavedLinks();
-    }
     showDuplicate();
     // Shown over the main window that was just raised.
     raise();
@@ -229,17 +223,26 @@ bool TFrmEdtFav::eventFilter(QObject* watched, QEvent* event) {
 void TFrmEdtFav::EdtUrlChange() { m_btnDownload->setEnabled(CanDownloadVideo(m_edtUrl->text())); }
 
 void TFrmEdtFav::showDuplicate() {
-    QList<int> same = m_links.favoritesWith(m_edtUrl->text());
+    QList<int> same;
+    try {
+        // Another editor or window may have written since this one showed; when nothing did,
+        // this looks only at the file's stamp.
+        m_favorites.refresh(appState().CategoryList);
+        same = m_favorites.links().favoritesWith(m_edtUrl->text());
+    } catch (const std::exception&) {
+        // Only a hint: a file that cannot be read now says so when the favorite is saved.
+    }
+    const FavoriteIndex& index = m_favorites.index();
     // The favorite being edited does not repeat itself.
     if (EditMode)
-        same.removeIf([this](int i) { return m_favorites.id(i) == FavID; });
+        same.removeIf([&](int i) { return index.id(i) == FavID; });
     if (same.isEmpty()) {
         m_lblDuplicate->hide();
         return;
     }
     const int first = same.first();
     QString text = QStringLiteral("This link is already saved in \u201C%1\u201D as \u201C%2\u201D")
-                       .arg(m_favorites.category(first), m_favorites.name(first));
+                       .arg(index.category(first), index.name(first));
     if (same.size() == 2)
         text += QStringLiteral(", and once more");
     else if (same.size() > 2)

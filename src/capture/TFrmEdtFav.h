@@ -1,12 +1,11 @@
 #pragma once
 
-#include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
-#include "SavedLinks.h"
 
 #include <QDialog>
 #include <QPointer>
 
+class FavoriteCatalog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -20,8 +19,9 @@ class TFrmFav;
 class TFrmEdtFav : public QDialog {
     Q_OBJECT
 public:
-    // mainWindow receives the new or moved buttons; owner is the opening window.
-    TFrmEdtFav(TFrmFav* mainWindow, QWidget* owner);
+    // mainWindow receives the new or moved buttons; favorites tell which ones a link repeats;
+    // owner is the opening window.
+    TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, QWidget* owner);
 
     // Dialog state, set by the opener before showing.
     bool EditMode = false;
@@ -73,7 +73,5 @@ private:
     // The edited record as CurrentFavorite held it when the dialog showed: another editor
     // (Ctrl+D while this one is open) may fill CurrentFavorite before Confirm.
     FavoriteRecord m_record;
-    // The favorites on pages as the dialog showed, and their links.
-    FavoriteIndex m_favorites;
-    SavedLinks m_links;
+    FavoriteCatalog& m_favorites;
 };

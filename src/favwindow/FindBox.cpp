@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "ErrorReport.h"
+#include "FavoriteCatalog.h"
 #include "FindResults.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@ constexpr int kMargin = 8;
 constexpr int kHeight = 320;
 } // namespace
 
-FindBox::FindBox(QWidget* over, QWidget* parent) : QFrame(parent), m_over(over) {
+FindBox::FindBox(FavoriteCatalog& favorites, QWidget* over, QWidget* parent)
+    : QFrame(parent), m_over(over), m_favorites(favorites), m_search(favorites.index()) {
     setObjectName(QStringLiteral("FindBox"));
     setAccessibleName(QStringLiteral("Find a favorite"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
@@ -72,12 +74,15 @@ void FindBox::open(const QString& typed) {
     if (!isVisible()) {
         m_focusBefore = window()->focusWidget();
         // A file that cannot be read is reported; the box still opens, listing nothing.
-        runGuarded([this] { m_index.refresh(appState().CategoryList); });
+        runGuarded([this] { m_favorites.refresh(appState().CategoryList); });
         place();
         show();
         raise();
-        m_edit->setText(typed);
-        search();
+        // A changed text searches by itself; the same text searches anew, for the index may have moved on.
+        if (m_edit->text() == typed)
+            search();
+        else
+            m_edit->setText(typed);
     } else if (typed.isEmpty()) {
         m_edit->selectAll();
     } else {
@@ -101,8 +106,9 @@ void FindBox::search() {
     const QList<int> best = m_search.find(m_edit->text(), kShown);
     QList<FindResults::Row> rows;
     rows.reserve(best.size());
+    const FavoriteIndex& index = m_favorites.index();
     for (int i : best)
-        rows.append({m_index.name(i), m_index.category(i), m_index.url(i)});
+        rows.append({index.name(i), index.category(i), index.url(i)});
     m_results->setRows(std::move(rows));
     if (m_results->rowCount() > 0)
         m_list->setCurrentIndex(m_results->index(0));

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FavoriteIndex.h"
 #include "FavoriteSearch.h"
 
 #include <QFrame>
 #include <QPointer>
 
+class FavoriteCatalog;
 class FindResults;
 class QLabel;
 class QLineEdit;
@@ -20,8 +20,8 @@ public:
     // How many matches the list shows at most.
     static constexpr int kShown = 100;
 
-    // The box lies over `over`, a child of parent like the box itself.
-    FindBox(QWidget* over, QWidget* parent);
+    // The box lies over `over`, a child of parent like the box itself, and finds among favorites.
+    FindBox(FavoriteCatalog& favorites, QWidget* over, QWidget* parent);
 
     // Whether the text of a key that reaches the window opens the box: printable, not a blank.
     static bool opensWith(const QString& text);
@@ -53,7 +53,7 @@ private:
     QListView* m_list = nullptr;
     QLabel* m_count = nullptr;
     FindResults* m_results = nullptr;
-    FavoriteIndex m_index;
-    FavoriteSearch m_search{m_index};
+    FavoriteCatalog& m_favorites;
+    FavoriteSearch m_search;
     QPointer<QWidget> m_focusBefore;
 };

@@ -155,7 +155,7 @@ void TFrmFav::createControls() {
     m_pageControl->installEventFilter(this);
     setCentralWidget(m_pageControl);
 
-    m_findBox = new FindBox(m_pageControl, this);
+    m_findBox = new FindBox(m_favorites, m_pageControl, this);
     connect(m_findBox, &FindBox::favoriteChosen, this, &TFrmFav::OpenFavorite);
     auto* find = new QAction(this);
     find->setObjectName(QStringLiteral("FindFavorite"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FavoriteCatalog.h"
 #include "FavoriteRecord.h"
 #include "LoadPlan.h"
 #include "SlotCounters.h"
@@ -79,6 +80,8 @@ public:
     void RemoveFavorite(qint32 id);
     // The find box over the pages: a printable key that no control takes, or Ctrl+F, opens it.
     FindBox* findBox() const { return m_findBox; }
+    // The favorites as the find box looks them up; the editors and the link check share them.
+    FavoriteCatalog& favorites() { return m_favorites; }
     // The hotkey was pressed: an add-mode editor.
     void hotykey();
     // The favorite button on which the favorite menu was opened last.
@@ -182,6 +185,7 @@ private:
     void fillShownPage();
 
     MainWindowHost* m_host = nullptr;
+    FavoriteCatalog m_favorites;
     QTabWidget* m_pageControl = nullptr;
     FindBox* m_findBox = nullptr;
     QToolButton* m_sbtnAbout = nullptr;

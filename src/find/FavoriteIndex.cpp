@@ -5,31 +5,66 @@
 #include "Store.h"
 #include "TextFold.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 void FavoriteIndex::refresh(const QStringList& categories) {
-    const QFileInfo file(FavDataPath());
-    const Stamp now{file.filePath(), FavDataWrites(), file.size(), file.lastModified()};
+    const Stamp now{FavDataWrites(), LookAtFavData()};
     if (m_stamp != now) {
-        clear();
-        const qsizetype records = now.size / FavoriteRecord::Size;
-        m_entries.reserve(size_t(records));
-        m_text.reserve(records * 64);
-        m_folded.reserve(records * 64);
-        // Read first, kept after: a failed read leaves nothing that seems current.
-        ReadEveryFavorite([this](const FavoriteRecord& rec, int count) {
-            if (rec.id() >= 0)
-                add(rec, count);
-        });
+        std::vector<int> rewritten;
+        const bool follow = m_stamp && onlyThisRunWrote(*m_stamp, now, rewritten);
+        // Records past the last whole one read are new; one takes the place of a part-record.
+        const int read = m_stamp ? int(m_stamp->look.size / FavoriteRecord::Size) : 0;
+        m_stamp.reset();
+        try {
+            const auto visit = [this](const FavoriteRecord& rec, int count) {
+                if (rec.id() >= 0)
+                    add(rec, count);
+            };
+            if (follow) {
+                for (const int recordNo : rewritten)
+                    ReadFavoritesFrom(
+                        recordNo, [this](const FavoriteRecord& rec, int count) { reread(rec, count); }, 1);
+                ReadFavoritesFrom(read + 1, visit);
+            } else {
+                clear();
+                const qsizetype records = now.look.size / FavoriteRecord::Size;
+                m_entries.reserve(size_t(records));
+                m_bytes.reserve(size_t(records));
+                m_text.reserve(records * 64);
+                m_folded.reserve(records * 64);
+                ReadEveryFavorite(visit);
+            }
+        } catch (...) {
+            // Part of a file is no answer: nothing is found rather than some.
+            clear();
+            throw;
+        }
         m_stamp = now;
     }
     if (categories != m_pages || m_pageOf.size() != m_categories.size())
         setCategories(categories);
 }
 
+bool FavoriteIndex::onlyThisRunWrote(const Stamp& read, const Stamp& now, std::vector<int>& rewritten) {
+    const int records = int(read.look.size / FavoriteRecord::Size);
+    quint64 writes = read.writes;
+    FavDataLook look = read.look;
+    for (const FavDataChange& change : FavDataChanges()) {
+        if (change.writesAfter <= writes)
+            continue;
+        if (change.writesBefore != writes || change.before != look)
+            return false;
+        for (int n = change.first; n < change.first + change.records && n <= records; ++n)
+            rewritten.push_back(n);
+        writes = change.writesAfter;
+        look = change.after;
+    }
+    return writes != read.writes && Stamp{writes, look} == now;
+}
+
 void FavoriteIndex::clear() {
     m_entries.clear();
+    m_bytes.clear();
     m_text.clear();
     m_folded.clear();
     m_categories.clear();
@@ -38,16 +73,62 @@ void FavoriteIndex::clear() {
     m_pages.clear();
     m_stamp.reset();
     ++m_version;
+    ++m_generation;
 }
 
 void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
+    const auto [entry, bytes] = entryOf(record, recordNo);
+    m_entries.push_back(entry);
+    m_bytes.push_back(bytes);
+    ++m_version;
+}
+
+void FavoriteIndex::reread(const FavoriteRecord& record, int recordNo) {
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), recordNo,
+                                     [](const Entry& e, int n) { return e.recordNo < n; });
+    const auto bytesAt = m_bytes.begin() + (at - m_entries.begin());
+    const bool held = at != m_entries.end() && at->recordNo == recordNo;
+    if (record.id() < 0) {
+        if (!held)
+            return;
+        m_entries.erase(at);
+        m_bytes.erase(bytesAt);
+    } else {
+        // The old texts stay in the pools, unused, until the file is read whole again.
+        const auto [entry, bytes] = entryOf(record, recordNo);
+        if (held) {
+            const auto link = [this](const Entry& e) {
+                return QByteArrayView(m_text.constData() + e.text + e.length[0], e.length[1]);
+            };
+            // A favorite that keeps its link and its page keeps its place among the links.
+            const bool linkStays = at->category == entry.category && link(*at) == link(entry);
+            *at = entry;
+            *bytesAt = bytes;
+            if (linkStays) {
+                ++m_version;
+                return;
+            }
+        } else {
+            m_entries.insert(at, entry);
+            m_bytes.insert(bytesAt, bytes);
+        }
+    }
+    ++m_version;
+    ++m_generation;
+}
+
+std::pair<FavoriteIndex::Entry, FavoriteIndex::Bytes> FavoriteIndex::entryOf(const FavoriteRecord& record,
+                                                                             int recordNo) {
     using F = FavoriteRecord::Field;
     const QByteArray category = record.bytes(F::Category);
     auto it = m_categoryIds.constFind(category);
     if (it == m_categoryIds.constEnd()) {
         it = m_categoryIds.insert(category, int(m_categories.size()));
         m_categories.append(category);
-        m_pageOf.append(-1);
+        // Added after the pages were placed, as a favorite added since the last read: the first page of its name.
+        const auto page = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                       [&](const QString& caption) { return filetext::encode(caption) == category; });
+        m_pageOf.append(page != m_pages.cend() ? int(page - m_pages.cbegin()) : -1);
     }
     Entry e{record.id(), recordNo, *it, {}, {}, m_text.size(), m_folded.size()};
     const F fields[3] = {F::Name, F::Url, F::Comment};
@@ -77,8 +158,9 @@ void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
         m_text += shown;
         m_folded += compared;
     }
-    m_entries.push_back(e);
-    ++m_version;
+    const char* folded = m_folded.constData() + e.folded;
+    const quint64 name = byteClasses({folded, e.foldedLength[0]});
+    return {e, {name, name | byteClasses({folded + e.foldedLength[0], size_t(e.foldedLength[1]) + e.foldedLength[2]})}};
 }
 
 void FavoriteIndex::setCategories(const QStringList& categories) {
@@ -89,6 +171,23 @@ void FavoriteIndex::setCategories(const QStringList& categories) {
     for (int c = 0; c < m_categories.size(); ++c)
         m_pageOf[c] = pageOfName.value(m_categories[c], -1);
     ++m_version;
+    ++m_generation;
+}
+
+quint64 FavoriteIndex::byteClasses(std::string_view text) {
+    quint64 classes = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        int bit;
+        if (b >= 'a' && b <= 'z')
+            bit = b - 'a';
+        else if (b >= '0' && b <= '9')
+            bit = 26 + (b - '0');
+        else
+            bit = 36 + b % 28;
+        classes |= quint64(1) << bit;
+    }
+    return classes;
 }
 
 QString FavoriteIndex::category(int i) const {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Store.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,7 +20,8 @@ class FavoriteIndex {
 public:
     // Reads Fav.Dat again when it was written since the last read (by this run or behind its
     // back) and places every favorite on the page of categories (page captions, in order) whose
-    // name its record holds. Throws PinletError when the file cannot be read.
+    // name its record holds. When only this run wrote it since, only what it wrote is read.
+    // Throws PinletError when the file cannot be read, leaving the index empty.
     void refresh(const QStringList& categories);
     // Forgets everything; the next refresh reads the file.
     void clear();
@@ -52,12 +54,24 @@ public:
         const Entry& e = m_entries[size_t(i)];
         return {m_folded.constData() + e.folded + e.foldedLength[0] + e.foldedLength[1], e.foldedLength[2]};
     }
-    // All compared texts in one run, favorite after favorite; favorite i's lie from foldedStart(i)
-    // up to foldedStart(i + 1), so that one scan can pass over every favorite that does not match.
-    std::string_view foldedPool() const { return {m_folded.constData(), size_t(m_folded.size())}; }
-    qsizetype foldedStart(int i) const { return i < size() ? m_entries[size_t(i)].folded : m_folded.size(); }
+    // The three compared texts in one run, so that one look finds the query in any of them.
+    std::string_view foldedTexts(int i) const {
+        const Entry& e = m_entries[size_t(i)];
+        return {m_folded.constData() + e.folded, size_t(e.foldedLength[0]) + e.foldedLength[1] + e.foldedLength[2]};
+    }
+    // The bytes each favorite's compared texts hold, as a set of 64 classes (byteClasses): the
+    // name's, and all three texts'. A text that lacks a class of the query cannot hold it.
+    quint64 nameBytes(int i) const { return m_bytes[size_t(i)].name; }
+    quint64 textBytes(int i) const { return m_bytes[size_t(i)].all; }
+    // Each ASCII letter and digit is a class of its own; other bytes share the other classes.
+    static quint64 byteClasses(std::string_view text);
+    static bool hasOwnClass(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
     // Moves on whenever what the index holds, or where it places it, changes.
     quint64 version() const { return m_version; }
+    // Moves on when the index is emptied, a favorite comes or goes in its place or changes its
+    // link or category, or favorites change pages; while it stays, favorites are only added at
+    // the end, and those held keep their links and pages.
+    quint64 generation() const { return m_generation; }
 
 private:
     struct Entry {
@@ -70,15 +84,26 @@ private:
         qsizetype folded;
     };
     struct Stamp {
-        QString path;
         quint64 writes = 0;
-        qint64 size = -1;
-        QDateTime modified;
+        FavDataLook look;
         bool operator==(const Stamp&) const = default;
     };
+    // Whether only this run wrote the file since it was as `read`, and it is now as `now`; if so,
+    // the records it wrote in place among those read are in rewritten.
+    static bool onlyThisRunWrote(const Stamp& read, const Stamp& now, std::vector<int>& rewritten);
+    struct Bytes {
+        quint64 name;
+        quint64 all;
+    };
+    // Appends the texts of a favorite to the pools and makes its entry.
+    std::pair<Entry, Bytes> entryOf(const FavoriteRecord& record, int recordNo);
+    // The record at recordNo as it is now in the file: changed, gone or back.
+    void reread(const FavoriteRecord& record, int recordNo);
     QString text(int i, int field) const;
 
     std::vector<Entry> m_entries;
+    // Apart from the entries, so that a search passes over every favorite in a few cache lines.
+    std::vector<Bytes> m_bytes;
     QByteArray m_text;
     QByteArray m_folded;
     // Category fields as the records hold them, and the page of each.
@@ -88,4 +113,5 @@ private:
     QStringList m_pages;
     std::optional<Stamp> m_stamp;
     quint64 m_version = 0;
+    quint64 m_generation = 0;
 };

@@ -30,8 +30,14 @@ private:
     quint64 m_version = 0;
     QByteArray m_query;
     bool m_hasQuery = false;
-    std::vector<int> m_matches; // file order
+    // A favorite matched, and how far into its texts the query surely does not start: a longer
+    // query, which starts where the shorter one does, is looked for from there.
+    struct Match {
+        int index;
+        quint32 from;
+    };
+    std::vector<Match> m_matches; // file order
     // Kept between queries so that a keystroke allocates nothing.
-    std::vector<int> m_previous;
-    std::vector<quint64> m_keys;
+    std::vector<Match> m_previous;
+    std::vector<quint64> m_best;
 };

@@ -27,8 +27,9 @@ void lowerPart(QString& s, qsizetype from, qsizetype to) {
 }
 
 qsizetype firstOf(const QString& s, qsizetype from, QStringView chars) {
+    // Compared one by one: a call per character to find it among two or three costs more.
     for (qsizetype i = from; i < s.size(); ++i)
-        if (chars.contains(s.at(i)))
+        if (std::any_of(chars.begin(), chars.end(), [c = s.at(i)](QChar x) { return x == c; }))
             return i;
     return s.size();
 }

@@ -3,10 +3,16 @@
 #include "FavoriteIndex.h"
 #include "LinkKey.h"
 
-SavedLinks::SavedLinks(const FavoriteIndex& index) : m_next(index.size(), -1) {
+SavedLinks::SavedLinks(const FavoriteIndex& index) {
     m_first.reserve(index.size());
-    QList<int> last(index.size(), -1);
-    for (int i = 0; i < index.size(); ++i) {
+    extend(index);
+}
+
+void SavedLinks::extend(const FavoriteIndex& index) {
+    const int from = int(m_next.size());
+    m_next.resize(index.size(), -1);
+    m_last.resize(index.size(), -1);
+    for (int i = from; i < index.size(); ++i) {
         if (index.page(i) < 0)
             continue;
         const QString url = index.url(i);
@@ -14,12 +20,12 @@ SavedLinks::SavedLinks(const FavoriteIndex& index) : m_next(index.size(), -1) {
             continue;
         const QString key = linkKey(url);
         const auto it = m_first.constFind(key);
-        // Appended at the end of the key's chain, whose end last keeps for its first favorite.
+        // Appended at the end of the key's chain, whose end m_last keeps for its first favorite.
         if (it == m_first.constEnd()) {
             m_first.insert(key, i);
-            last[i] = i;
+            m_last[i] = i;
         } else {
-            m_next[std::exchange(last[*it], i)] = i;
+            m_next[std::exchange(m_last[*it], i)] = i;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "ErrorReport.h"
+#include "FavoriteCatalog.h"
 #include "LinkChecker.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,8 @@ QPushButton* makeButton(const char* name, const QString& text, QWidget* parent) 
 }
 } // namespace
 
-LinkCheckWindow::LinkCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+LinkCheckWindow::LinkCheckWindow(FavoriteCatalog& favorites, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_favorites(favorites) {
     setObjectName(QStringLiteral("FrmCheckLinks"));
     setWindowTitle(QStringLiteral("Check Links"));
     resize(760, 440);
@@ -118,7 +120,7 @@ void LinkCheckWindow::showWindow() {
 void LinkCheckWindow::startCheck() {
     if (m_checker->isRunning())
         return;
-    const bool read = runGuarded([this] { m_index.refresh(appState().CategoryList); });
+    const bool read = runGuarded([this] { m_favorites.refresh(appState().CategoryList); });
     if (!read)
         return;
     m_list->clear();
@@ -126,10 +128,11 @@ void LinkCheckWindow::startCheck() {
     m_dead = 0;
     m_notChecked = 0;
     QStringList links;
-    for (int i = 0; i < m_index.size(); ++i) {
-        if (m_index.page(i) < 0)
+    const FavoriteIndex& index = m_favorites.index();
+    for (int i = 0; i < index.size(); ++i) {
+        if (index.page(i) < 0)
             continue;
-        m_items.append({m_index.id(i), m_index.name(i), m_index.category(i), m_index.url(i)});
+        m_items.append({index.id(i), index.name(i), index.category(i), index.url(i)});
         links.append(m_items.last().link);
     }
     m_progress->setValue(0);
@@ -225,15 +228,16 @@ void LinkCheckWindow::deleteSelected() {
 
 void LinkCheckWindow::refreshRow(QTreeWidgetItem* row) {
     const qint32 id = row->data(NameColumn, kIdRole).toInt();
-    if (!runGuarded([this] { m_index.refresh(appState().CategoryList); }))
+    if (!runGuarded([this] { m_favorites.refresh(appState().CategoryList); }))
         return;
-    for (int i = 0; i < m_index.size(); ++i) {
-        if (m_index.id(i) != id || m_index.page(i) < 0)
+    const FavoriteIndex& index = m_favorites.index();
+    for (int i = 0; i < index.size(); ++i) {
+        if (index.id(i) != id || index.page(i) < 0)
             continue;
-        const QString link = m_index.url(i);
+        const QString link = index.url(i);
         const QString reason =
             link == row->text(LinkColumn) ? row->text(ReasonColumn) : QStringLiteral("Link changed since the check");
-        setRow(row, m_index.name(i), m_index.category(i), link, reason);
+        setRow(row, index.name(i), index.category(i), link, reason);
         return;
     }
     delete row;

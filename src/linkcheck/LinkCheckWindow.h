@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FavoriteIndex.h"
 #include "LinkCheckResult.h"
 
 #include <QList>
 #include <QWidget>
 
+class FavoriteCatalog;
 class LinkChecker;
 class QLabel;
 class QProgressBar;
@@ -19,7 +19,7 @@ class QTreeWidgetItem;
 class LinkCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LinkCheckWindow(QWidget* parent = nullptr);
+    explicit LinkCheckWindow(FavoriteCatalog& favorites, QWidget* parent = nullptr);
     ~LinkCheckWindow() override;
 
     LinkChecker* checker() const { return m_checker; }
@@ -62,7 +62,7 @@ private:
     void updateButtons();
 
     LinkChecker* m_checker = nullptr;
-    FavoriteIndex m_index;
+    FavoriteCatalog& m_favorites;
     QList<Item> m_items;
     int m_dead = 0;
     int m_notChecked = 0;

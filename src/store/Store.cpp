@@ -14,12 +14,43 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 quint64 g_favDataWrites = 0;
+QList<FavDataChange> g_changes;
+// Readers that fell further behind read the whole file again.
+constexpr int kChangesKept = 32;
+
+// Writes records from the 1-based at on (at the end when none) by write, noting how the file
+// looked before and after, and which records it wrote.
+void changeFavData(std::optional<int> at, const std::function<void(RecordFile& file)>& write) {
+    FavDataChange change{g_favDataWrites, LookAtFavData(), 0, {}, at.value_or(0), 0};
+    {
+        RecordFile f(FavDataPath(), FavoriteRecord::Size);
+        f.open();
+        if (!at)
+            change.first = int(f.size()) + 1;
+        f.seek(qint64(change.first) - 1);
+        write(f);
+    }
+    change.writesAfter = g_favDataWrites;
+    change.after = LookAtFavData();
+    change.records = int(change.writesAfter - change.writesBefore);
+    g_changes.append(change);
+    if (g_changes.size() > kChangesKept)
+        g_changes.removeFirst();
+}
 } // namespace
 
 quint64 FavDataWrites() { return g_favDataWrites; }
+
+FavDataLook LookAtFavData() {
+    const QFileInfo file(FavDataPath());
+    return {file.filePath(), file.size(), file.lastModified()};
+}
+
+const QList<FavDataChange>& FavDataChanges() { return g_changes; }
 
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
@@ -35,33 +66,39 @@ void CreateFavDataWhenMissing() {
 }
 
 void AppendFavorite() {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
-    f.open();
-    f.seek(f.size());
-    ++g_favDataWrites;
-    f.write(appState().CurrentFavorite.data());
+    changeFavData(std::nullopt, [](RecordFile& f) {
+        ++g_favDataWrites;
+        f.write(appState().CurrentFavorite.data());
+    });
 }
 
 void AppendFavorites(const std::vector<FavoriteRecord>& records) {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
-    f.open();
-    f.seek(f.size());
-    for (const FavoriteRecord& rec : records) {
-        appState().CurrentFavorite = rec;
-        ++g_favDataWrites;
-        f.write(appState().CurrentFavorite.data());
-    }
+    changeFavData(std::nullopt, [&](RecordFile& f) {
+        for (const FavoriteRecord& rec : records) {
+            appState().CurrentFavorite = rec;
+            ++g_favDataWrites;
+            f.write(appState().CurrentFavorite.data());
+        }
+    });
 }
 
 namespace {
-void readRecords(const QString& path, FavoriteRecord& into, const std::function<void(int count)>& visit) {
+void readRecords(const QString& path, FavoriteRecord& into, const std::function<void(int count)>& visit, int from = 1,
+                 int howMany = -1) {
     RecordFile f(path, FavoriteRecord::Size);
     f.open();
+    if (from > 1)
+        f.seek(std::min<qint64>(from - 1, f.size()));
     // Read in blocks: one system call for many records.
     constexpr qint64 kBlock = 256;
     QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
-    int count = 0;
-    while (const qint64 n = f.readNextBlock(block.data(), kBlock)) {
+    int count = int(f.position());
+    qint64 left = howMany < 0 ? f.size() : howMany;
+    while (left > 0) {
+        const qint64 n = f.readNextBlock(block.data(), std::min(kBlock, left));
+        if (n == 0)
+            break;
+        left -= n;
         for (qint64 k = 0; k < n; ++k) {
             std::memcpy(into.data(), block.constData() + k * FavoriteRecord::Size, FavoriteRecord::Size);
             visit(++count);
@@ -75,12 +112,18 @@ void ForEachFavorite(const std::function<void()>& visit) {
 }
 
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit) {
-    ReadEveryFavorite(FavDataPath(), visit);
+    ReadFavoritesFrom(1, visit);
 }
 
 void ReadEveryFavorite(const QString& path, const std::function<void(const FavoriteRecord& record, int count)>& visit) {
     FavoriteRecord rec;
     readRecords(path, rec, [&](int count) { visit(rec, count); });
+}
+
+void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,
+                       int howMany) {
+    FavoriteRecord rec;
+    readRecords(FavDataPath(), rec, [&](int n) { visit(rec, n); }, count, howMany);
 }
 
 int FindFavoriteById(qint32 id) {
@@ -97,11 +140,10 @@ int FindFavoriteById(qint32 id) {
 }
 
 void OverwriteFavorite(int count) {
-    RecordFile f(FavDataPath(), FavoriteRecord::Size);
-    f.open();
-    f.seek(count - 1);
-    ++g_favDataWrites;
-    f.write(appState().CurrentFavorite.data());
+    changeFavData(count, [](RecordFile& f) {
+        ++g_favDataWrites;
+        f.write(appState().CurrentFavorite.data());
+    });
 }
 
 int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
@@ -229,7 +271,8 @@ std::optional<QString> convertValue(const QString& value, int kind) {
             return std::nullopt;
         return value;
     case 4:
-        if (!locale.toTime(value, QLocale::ShortFormat).isValid() && !locale.toTime(value, QLocale::LongFormat).isValid())
+        if (!locale.toTime(value, QLocale::ShortFormat).isValid() &&
+            !locale.toTime(value, QLocale::LongFormat).isValid())
             return std::nullopt;
         return value;
     case 5:

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,9 +31,34 @@ void ForEachFavorite(const std::function<void()>& visit);
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit);
 // The same for the file at path; it touches no shared state, so another thread may call it.
 void ReadEveryFavorite(const QString& path, const std::function<void(const FavoriteRecord& record, int count)>& visit);
+// The same from the record at 1-based count on, at most howMany of them (all when negative).
+void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,
+                       int howMany = -1);
 // How many times this run has written Fav.Dat: a reader that keeps what it read reads again
 // when this has moved on.
 quint64 FavDataWrites();
+// Fav.Dat as a reader sees it from outside: where it is, its size and its modification time.
+struct FavDataLook {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FavDataLook&) const = default;
+};
+FavDataLook LookAtFavData();
+// A write of this run that added records at the end of Fav.Dat or wrote one in place: the file
+// as it looked just before and just after, FavDataWrites before and after, and the records
+// written (1-based first, how many).
+struct FavDataChange {
+    quint64 writesBefore = 0;
+    FavDataLook before;
+    quint64 writesAfter = 0;
+    FavDataLook after;
+    int first = 0;
+    int records = 0;
+};
+// This run's latest such writes, oldest first: a reader that read the file as one of them found
+// it before can read only the records written since, when these follow on one from another.
+const QList<FavDataChange>& FavDataChanges();
 // Finds the first record with this ID; leaves it in CurrentFavorite and returns its 1-based
 // count, or 0 when no record has it.
 int FindFavoriteById(qint32 id);

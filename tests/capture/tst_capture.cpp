@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,7 @@ private slots:
     void cancelChangesNoByte();
     void duplicateLine_data();
     void duplicateLine();
+    void duplicateLineFollowsChanges();
     void handOverClearedOnErrorPath();
     void editOpensOnTheFoundRecord();
     void deleteChangesFourBytes();
@@ -724,6 +727,86 @@ void TestCapture::duplicateLine() {
         QCOMPARE(t.read("Fav.Dat").size(), before + 628);
         QCOMPARE(record(t.read("Fav.Dat"), before / 628), recordBytes(10, "Work", "Again", url.toUtf8(), ""));
     }
+}
+
+// The editors of a run share what they know of the favorites: each one still sees what was
+// written since the last one read the file, by this run or behind its back.
+void TestCapture::duplicateLineFollowsChanges() {
+    TestFolder t;
+    t.write("Config.INI", kConfig);
+    t.write("Fav.Dat", fiveRecords());
+    FakeDialogs d;
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
+    const auto saved = [](const QString& category, const QString& name) {
+        return QStringLiteral("This link is already saved in \u201C%1\u201D as \u201C%2\u201D.").arg(category, name);
+    };
+    const auto lineIn = [](TFrmEdtFav* e) {
+        auto* label = child<QLabel>(e, "LblDuplicate");
+        return label->isVisible() ? label->accessibleName() : QString();
+    };
+    // The line of an add editor opened on the first page, given url; the editor is then cancelled.
+    const auto lineFor = [&](const QString& url) {
+        QString line = QStringLiteral("no editor");
+        EditorDriver driver({[&](TFrmEdtFav* e) {
+            child<QLineEdit>(e, "EdtUrl")->setText(url);
+            line = lineIn(e);
+        }});
+        openAddEditor(w, 0);
+        return line;
+    };
+    QCOMPARE(lineFor("https://doc.qt.io"), saved("Work", "Qt docs"));
+    QCOMPARE(lineFor("https://added.test"), QString());
+    {
+        EditorDriver add({[&](TFrmEdtFav* e) {
+            setEdits(e, "Added", "https://added.test", "", "Misc");
+            click(e, "BtnApd");
+        }});
+        openAddEditor(w, 0);
+    }
+    QCOMPARE(lineFor("https://added.test"), saved("Misc", "Added"));
+    // Edited in place: the file keeps its size, and here its time too, as within one tick of the clock.
+    {
+        const QDateTime time = QFileInfo(t.path("Fav.Dat")).lastModified();
+        EditorDriver edit({[&](TFrmEdtFav* e) {
+            child<QLineEdit>(e, "EdtName")->setText("Qt manual");
+            click(e, "BtnEdt");
+        }});
+        pickFavoriteMenu(w, 4, "MenuEditFav");
+        QFile file(t.path("Fav.Dat"));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(lineFor("https://doc.qt.io"), saved("Work", "Qt manual"));
+    w.RemoveFavorite(0);
+    QCOMPARE(lineFor("https://bbc.co.uk"), QString());
+    w.pageControl()->setCurrentIndex(1);
+    d.inputAnswers = {"Job"};
+    w.RenameCategory();
+    QCOMPARE(lineFor("https://doc.qt.io"), saved("Job", "Qt manual"));
+    w.pageControl()->setCurrentIndex(2);
+    w.SBtnRemoveCateClick();
+    QCOMPARE(lineFor("https://added.test"), QString());
+    t.write("Fav.Dat", t.read("Fav.Dat") + recordBytes(20, "Job", "Later", "https://later.example/", ""));
+    QCOMPARE(lineFor("https://later.example"), saved("Job", "Later"));
+    // An editor left open while Ctrl+D adds the link knows of it when the link is typed again.
+    QString before, after;
+    EditorDriver nested({[&](TFrmEdtFav* e) {
+                             QLineEdit* url = child<QLineEdit>(e, "EdtUrl");
+                             url->setText("https://nested.test");
+                             before = lineIn(e);
+                             w.hotykey();
+                             url->clear();
+                             url->setText("https://nested.test");
+                             after = lineIn(e);
+                         },
+                         [&](TFrmEdtFav* e) {
+                             setEdits(e, "Nested", "https://nested.test", "", "News");
+                             click(e, "BtnApd");
+                         }});
+    openAddEditor(w, 0);
+    QCOMPARE(nested.opened, 2);
+    QCOMPARE(before, QString());
+    QCOMPARE(after, saved("News", "Nested"));
 }
 
 void TestCapture::cancelChangesNoByte() {

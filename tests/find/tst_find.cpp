@@ -1,3 +1,5 @@
+#include "AppState.h"
+#include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
 #include "FavoriteSearch.h"
@@ -22,6 +24,7 @@ private slots:
     void ranking();
     void narrowingAgreesWithAFreshSearch();
     void indexFollowsTheFile();
+    void indexTakesInWhatThisRunWrites();
     void sameLink_data();
     void sameLink();
     void savedLinksOnPagesOnly();
@@ -216,6 +219,78 @@ void TestFind::indexFollowsTheFile() {
     t.write("Fav.Dat", t.read("Fav.Dat") + recordBytes(7, "Job", "Later", "https://later.example/", ""));
     index.refresh({"Job", "Old"});
     QCOMPARE(names(index, search.find("later", 10)), QStringList{"Later"});
+}
+
+// Records this run adds or changes are read alone, and the links follow; anything else written
+// meanwhile has the whole file read again.
+void TestFind::indexTakesInWhatThisRunWrites() {
+    TestFolder t;
+    // Two records and part of a third, as a write cut short leaves them.
+    t.write("Fav.Dat", recordBytes(0, "News", "BBC", "https://bbc.co.uk", "") +
+                           recordBytes(1, "Work", "Docs", "https://doc.example/", "") + QByteArray(100, 'x'));
+    const QStringList pages = {"News", "Work", "New"};
+    FavoriteCatalog favorites;
+    const FavoriteIndex& index = favorites.index();
+    favorites.refresh(pages);
+    QCOMPARE(index.size(), 2);
+    QCOMPARE(favorites.links().favoritesWith("https://doc.example").size(), 1);
+    const auto append = [](qint32 id, const Fav& f) {
+        appState().CurrentFavorite = record(id, f);
+        AppendFavorite();
+    };
+    const auto found = [&](const char* query) { return names(index, FavoriteSearch(index).find(query, 10)); };
+    // The first takes the place of the part-record; the second names a category no record named before.
+    append(2, {"Work", "Docs again", "https://DOC.example", ""});
+    append(3, {"New", "Fresh", "https://fresh.example/", ""});
+    favorites.refresh(pages);
+    QCOMPARE(index.size(), 4);
+    QCOMPARE(index.recordNo(2), 3);
+    QCOMPARE(index.recordNo(3), 4);
+    QCOMPARE(found("fresh"), QStringList{"Fresh"});
+    QCOMPARE(index.category(3), QString("New"));
+    QCOMPARE(found("docs"), (QStringList{"Docs", "Docs again"}));
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), (QStringList{"Docs", "Docs again"}));
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://fresh.example")), QStringList{"Fresh"});
+    // One changed in place, one removed.
+    QCOMPARE(FindFavoriteById(1), 2);
+    appState().CurrentFavorite.setName("Manual");
+    appState().CurrentFavorite.setUrl("https://manual.example/");
+    OverwriteFavorite(2);
+    QCOMPARE(FindFavoriteById(3), 4);
+    appState().CurrentFavorite.setId(-1);
+    OverwriteFavorite(4);
+    favorites.refresh(pages);
+    QCOMPARE(index.size(), 3);
+    QCOMPARE(found("manual"), QStringList{"Manual"});
+    QCOMPARE(found("docs"), QStringList{"Docs again"});
+    QVERIFY(found("fresh").isEmpty());
+    QCOMPARE(index.recordNo(2), 3);
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), QStringList{"Docs again"});
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://manual.example")), QStringList{"Manual"});
+    QVERIFY(favorites.links().favoritesWith("https://fresh.example").isEmpty());
+    // Renamed only: the same link, under its new name.
+    QCOMPARE(FindFavoriteById(2), 3);
+    appState().CurrentFavorite.setName("Handbook");
+    OverwriteFavorite(3);
+    favorites.refresh(pages);
+    QCOMPARE(found("handbook"), QStringList{"Handbook"});
+    QVERIFY(found("docs").isEmpty());
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), QStringList{"Handbook"});
+    // Changed behind the program's back, in place, before this run adds one more.
+    const QString path = t.path("Fav.Dat");
+    const QDateTime time = QFileInfo(path).lastModified();
+    t.write("Fav.Dat", recordBytes(0, "News", "Radio", "https://radio.example/", "") + t.read("Fav.Dat").mid(628));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(time.addSecs(-60), QFileDevice::FileModificationTime));
+    file.close();
+    append(4, {"News", "Later", "https://later.example/", ""});
+    favorites.refresh(pages);
+    QCOMPARE(index.size(), 4);
+    QCOMPARE(found("radio"), QStringList{"Radio"});
+    QVERIFY(found("bbc").isEmpty());
+    QCOMPARE(found("later"), QStringList{"Later"});
+    QCOMPARE(names(index, favorites.links().favoritesWith("https://radio.example")), QStringList{"Radio"});
+    QVERIFY(favorites.links().favoritesWith("https://bbc.co.uk").isEmpty());
 }
 
 void TestFind::sameLink_data() {
