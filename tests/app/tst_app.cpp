@@ -256,6 +256,23 @@ void TestApp::requestFromArguments() {
     QCOMPARE(StartHiddenRequested(args), hidden);
 }
 
+// Return on the visible window of that title until done. A key sent before the window has taken
+// the focus is lost, so it is sent again, but only after a slow program has had time to handle
+// the last one: a second Return sent while the first still waits would fall on whatever window
+// comes next. The key goes to that window alone, never to whatever has the focus.
+bool pressReturnUntil(const QString& title, const std::function<bool()>& done) {
+    return waitFor(
+        [&] {
+            const QStringList windows = visibleWindows(title);
+            if (windows.size() == 1)
+                QProcess::execute("xdotool", {"windowfocus", "--sync", windows[0], "key", "Return"});
+            const bool finished = waitFor(done, 3000);
+            QTest::qWait(500); // a key still on its way is handled before the test goes on
+            return finished;
+        },
+        30000);
+}
+
 void TestApp::secondStartHandsOverExportAndImport() {
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\n");
@@ -274,12 +291,7 @@ void TestApp::secondStartHandsOverExportAndImport() {
     QCOMPARE(exporter->exitCode(), 0);
     QVERIFY(waitFor([&] { return run.read("out.html").contains("https://known.example/"); }));
     QVERIFY(waitFor([] { return visibleWindows("^Export Bookmarks$").size() == 1; }));
-    QVERIFY(waitFor([] {
-        QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Export Bookmarks$", "windowfocus",
-                                      "--sync", "key", "Return"});
-        QTest::qWait(500);
-        return visibleWindows("^Export Bookmarks$").isEmpty();
-    }));
+    QVERIFY(pressReturnUntil("^Export Bookmarks$", [] { return visibleWindows("^Export Bookmarks$").isEmpty(); }));
 
     const QByteArray favBefore = run.read("Fav.Dat");
     QScopedPointer<QProcess> importer(run.start("Pinlet", {"--import", run.path("in.html")}));
@@ -287,16 +299,8 @@ void TestApp::secondStartHandsOverExportAndImport() {
     QVERIFY(waitFor([] { return visibleWindows("^Import Bookmarks$").size() == 1; }));
     // Nothing is written while the preview is up.
     QCOMPARE(run.read("Fav.Dat"), favBefore);
-    // Return on the preview imports; a key sent before the window has taken the focus is lost, so
-    // it is sent again until the import is there.
-    QVERIFY(waitFor([&] {
-        if (run.read("Fav.Dat").size() == 2 * 628)
-            return true;
-        QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Import Bookmarks$", "windowfocus",
-                                      "--sync", "key", "Return"});
-        QTest::qWait(700);
-        return run.read("Fav.Dat").size() == 2 * 628;
-    }));
+    // Return on the preview imports.
+    QVERIFY(pressReturnUntil("^Import Bookmarks$", [&] { return run.read("Fav.Dat").size() == 2 * 628; }));
     QCOMPARE(run.read("Fav.Dat").mid(628), recordBytes(1, "Tech", "Tech", "https://tech.example/", ""));
     // The new category follows the old one, its counter past its one button.
     QVERIFY(run.read("Config.INI").startsWith("[Categories]\nNews=2\nTech=2\n"));
