@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -157,27 +158,38 @@ int main(int argc, char** argv) {
     }
     // More runs make the median robust against a single slow start.
     const int runs = qEnvironmentVariableIsSet("PINLET_BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("PINLET_BENCH_RUNS")) : 3;
+    const std::vector<int> sizes{0, 1000, 10000, 100000};
+    struct Size {
+        QTemporaryDir dir, runtime;
+        std::vector<double> times;
+        long rss = 0;
+    };
+    std::vector<std::unique_ptr<Size>> results;
+    for (int favorites : sizes) {
+        results.push_back(std::make_unique<Size>());
+        makeFolder(results.back()->dir.path(), favorites);
+    }
+    // The sizes take turns, so that a slow spell of the machine falls on all of them alike.
+    for (int i = 0; i < runs; ++i)
+        for (auto& size : results) {
+            const Result r = runOnce(dpy, size->dir.path(), size->runtime.path());
+            size->times.push_back(r.ms);
+            size->rss = std::max(size->rss, r.rss);
+        }
     printf("%-10s %12s %12s %14s\n", "favorites", "median ms", "best ms", "idle RSS MiB");
     double emptyMs = 0;
     long emptyRss = 0;
-    for (int favorites : {0, 1000, 10000, 100000}) {
-        QTemporaryDir dir, runtime;
-        makeFolder(dir.path(), favorites);
-        std::vector<double> times;
-        long rss = 0;
-        for (int i = 0; i < runs; ++i) {
-            const Result r = runOnce(dpy, dir.path(), runtime.path());
-            times.push_back(r.ms);
-            rss = std::max(rss, r.rss);
-        }
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        std::vector<double>& times = results[k]->times;
+        const long rss = results[k]->rss;
         std::sort(times.begin(), times.end());
         const double median = times[runs / 2];
-        if (favorites == 0) {
+        if (sizes[k] == 0) {
             emptyMs = median;
             emptyRss = rss;
         }
-        printf("%-10d %12.1f %12.1f %14.1f", favorites, median, times.front(), rss / 1024.0);
-        if (favorites > 0)
+        printf("%-10d %12.1f %12.1f %14.1f", sizes[k], median, times.front(), rss / 1024.0);
+        if (sizes[k] > 0)
             printf("   (%.2fx time, %.2fx memory of the empty start)", median / emptyMs, double(rss) / emptyRss);
         printf("\n");
         // Every run, so that a stall of the machine shows as what it is.
