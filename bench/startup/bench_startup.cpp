@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 QByteArray record(qint32 id, const QByteArray& category, const QByteArray& name, const QByteArray& url) {
@@ -114,9 +116,23 @@ void idleWakeUps(const QString& dir, const QString& runtime, int seconds) {
     p.waitForFinished();
 }
 
+// Processor time (user and system, all threads) the process has used so far, in ms.
+double cpuMs(qint64 pid) {
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command name, which may hold blanks, start after its ")".
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
 struct Result {
     double ms;
     long rss;
+    double cpu;
 };
 
 Result runOnce(Display* dpy, const QString& dir, const QString& runtime) {
@@ -130,12 +146,15 @@ Result runOnce(Display* dpy, const QString& dir, const QString& runtime) {
     t.start();
     p.start(dir + "/Pinlet");
     double ms = -1;
+    double cpu = -1;
     while (t.elapsed() < 60000 && ms < 0) {
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type == MapNotify && isPinletWindow(dpy, ev.xmap.window))
+            if (ev.type == MapNotify && isPinletWindow(dpy, ev.xmap.window)) {
                 ms = t.nsecsElapsed() / 1e6;
+                cpu = cpuMs(p.processId());
+            }
         }
         if (ms < 0)
             QThread::usleep(500);
@@ -144,7 +163,7 @@ Result runOnce(Display* dpy, const QString& dir, const QString& runtime) {
     const long rss = rssKiB(p.processId());
     p.kill();
     p.waitForFinished();
-    return {ms, rss};
+    return {ms, rss, cpu};
 }
 
 } // namespace
@@ -162,6 +181,7 @@ int main(int argc, char** argv) {
     struct Size {
         QTemporaryDir dir, runtime;
         std::vector<double> times;
+        std::vector<double> cpu;
         long rss = 0;
     };
     std::vector<std::unique_ptr<Size>> results;
@@ -174,18 +194,23 @@ int main(int argc, char** argv) {
         for (auto& size : results) {
             const Result r = runOnce(dpy, size->dir.path(), size->runtime.path());
             size->times.push_back(r.ms);
+            size->cpu.push_back(r.cpu);
             size->rss = std::max(size->rss, r.rss);
         }
     printf("%-10s %12s %12s %14s\n", "favorites", "median ms", "best ms", "idle RSS MiB");
     double emptyMs = 0;
+    double emptyCpu = 0;
     long emptyRss = 0;
     for (size_t k = 0; k < sizes.size(); ++k) {
         std::vector<double>& times = results[k]->times;
+        std::vector<double>& cpu = results[k]->cpu;
+        std::sort(cpu.begin(), cpu.end());
         const long rss = results[k]->rss;
         std::sort(times.begin(), times.end());
         const double median = times[runs / 2];
         if (sizes[k] == 0) {
             emptyMs = median;
+            emptyCpu = cpu[runs / 2];
             emptyRss = rss;
         }
         printf("%-10d %12.1f %12.1f %14.1f", sizes[k], median, times.front(), rss / 1024.0);
@@ -196,6 +221,12 @@ int main(int argc, char** argv) {
         printf("%-10s", "");
         for (double t : times)
             printf(" %.0f", t);
+        printf("\n");
+        // Processor time up to the window (all threads): the program's own work, whatever the
+        // machine's stalls; the clock's resolution is the kernel's tick.
+        printf("%-10s processor ms, median %.0f", "", cpu[runs / 2]);
+        if (sizes[k] > 0)
+            printf(" (%.2fx the empty start)", cpu[runs / 2] / emptyCpu);
         printf("\n");
         fflush(stdout);
     }
