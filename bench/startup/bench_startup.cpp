@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +143,9 @@ Result runOnce(Display* dpy, const QString& dir, const QString& runtime) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime);
     p.setProcessEnvironment(env);
+    // Pinlet yields to this observer and to the X server: what it does after its window is up
+    // (the rest of a long page, painting) must not hold back the moment the map is seen.
+    p.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, 10); });
     QElapsedTimer t;
     t.start();
     p.start(dir + "/Pinlet");

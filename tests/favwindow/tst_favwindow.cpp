@@ -398,6 +398,7 @@ void TestFavWindow::aLongPageShowsItsTopAtOnceAndTheRestInOrder() {
     // The first rows are there as the window shows, before any event is handled.
     QVERIFY(button(0) && button(0)->isVisible());
     QVERIFY(button(30) && button(30)->isVisible());
+    QVERIFY(!button(kCount - 1));
     // The rest follow while the window is idle; the other page waits until it shows.
     QTRY_VERIFY(button(kCount - 1) && button(kCount - 1)->isVisible());
     QVERIFY(!button(7));
