@@ -10,14 +10,19 @@
 #include <algorithm>
 #include <vector>
 
+QHash<QByteArray, QList<int>> pagesByCategory(const QStringList& categories, qsizetype pages) {
+    QHash<QByteArray, QList<int>> out;
+    for (int i = 0; i < pages; ++i)
+        out[filetext::encode(categories.value(i))].append(i);
+    return out;
+}
+
 LoadPlan planLoad(const QString& path, const QStringList& categories, SlotCounters counters) {
     LoadPlan plan{{}, {}, 0, std::move(counters), false, {}};
     const qsizetype pageCount = categories.size();
     plan.pages.resize(pageCount);
     plan.extents.resize(pageCount);
-    QHash<QByteArray, QList<int>> pagesByCategory;
-    for (int i = 0; i < pageCount; ++i)
-        pagesByCategory[filetext::encode(categories[i])].append(i);
+    const QHash<QByteArray, QList<int>> pages = pagesByCategory(categories, pageCount);
     const ButtonLayout layout = plan.counters.layout();
     const int captionBytes = layout.effectiveCaptionLength();
     const QSize margin(layout.effectiveB2BWidth(), layout.effectiveB2BHeight());
@@ -44,8 +49,8 @@ LoadPlan planLoad(const QString& path, const QStringList& categories, SlotCounte
             return;
         // A key over the record's own bytes: no copy per favorite.
         const QByteArrayView category = rec.view(F::Category);
-        const auto it = pagesByCategory.constFind(QByteArray::fromRawData(category.data(), category.size()));
-        if (it == pagesByCategory.constEnd())
+        const auto it = pages.constFind(QByteArray::fromRawData(category.data(), category.size()));
+        if (it == pages.constEnd())
             return;
         for (int page : *it) {
             if (!plan.counters.holds(page))

@@ -21,6 +21,10 @@ struct LoadPlan {
     QString repeatedName;
 };
 
+// The pages of each category by the category's stored bytes, for pages 0..pages-1 (a page past
+// the list has an empty caption): each record finds its pages without a scan of all tabs.
+QHash<QByteArray, QList<int>> pagesByCategory(const QStringList& categories, qsizetype pages);
+
 // Reads the favorites file at path once. A record goes to every page of its category (by the
 // category's stored bytes); one whose ID was placed already is left out.
 LoadPlan planLoad(const QString& path, const QStringList& categories, SlotCounters counters);

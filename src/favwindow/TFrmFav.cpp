@@ -415,17 +415,14 @@ void TFrmFav::LoadFavoriteButtons() {
         return;
     }
     AppState& st = appState();
-    // Page captions by their bytes, so that each record finds its pages without a scan of all tabs.
-    QHash<QByteArray, QList<int>> pagesByCategory;
-    for (int i = 0; i < m_pageControl->count(); ++i)
-        pagesByCategory[filetext::encode(st.CategoryList.value(i))].append(i);
+    const QHash<QByteArray, QList<int>> pages = pagesByCategory(st.CategoryList, m_pageControl->count());
     countingSlotsOnce(
         [&] {
             ForEachFavorite([&] {
                 if (st.CurrentFavorite.id() < 0)
                     return;
-                const auto it = pagesByCategory.constFind(st.CurrentFavorite.bytes(FavoriteRecord::Field::Category));
-                if (it == pagesByCategory.constEnd())
+                const auto it = pages.constFind(st.CurrentFavorite.bytes(FavoriteRecord::Field::Category));
+                if (it == pages.constEnd())
                     return;
                 for (int i : *it)
                     AddFavoriteButton(i);
