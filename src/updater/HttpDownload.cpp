@@ -103,6 +103,14 @@ bool parseContentRange(const QByteArray& value, qint64& first, qint64& last, qin
     return t == "*" || toLength(t, total);
 }
 
+// The fields that say which bytes the body holds.
+bool decidesBytes(const QByteArray& name) {
+    for (const char* field : {"Content-Length", "Content-Range", "Transfer-Encoding", "Content-Encoding"})
+        if (qstricmp(name.constData(), field) == 0)
+            return true;
+    return false;
+}
+
 int statusOf(const QByteArray& line) {
     // "HTTP/1.1 206 Partial Content"
     if (!line.startsWith("HTTP/"))
@@ -265,6 +273,16 @@ HttpDownloader::Header HttpDownloader::readHeader(int& status, QList<QByteArray>
                 return Header::Failed;
             }
             continue;
+        }
+        // "Content-Length :10" is not a field a strict reader finds, yet a proxy before us
+        // may have read it as one: a field that decides the file's bytes must be spelt exactly.
+        if (const qsizetype colon = text.indexOf(':'); colon > 0) {
+            const QByteArray name = text.left(colon);
+            if (name != name.trimmed() && decidesBytes(name.trimmed())) {
+                lastError = QStringLiteral("The server's answer has a malformed field: %1")
+                                .arg(QString::fromLatin1(name.trimmed()));
+                return Header::Failed;
+            }
         }
         lines.append(text);
     }

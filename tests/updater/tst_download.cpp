@@ -353,6 +353,19 @@ void TestDownload::faults_data() {
         << QByteArray("HTTP/1.1 200 OK\r\nServer: nginx\r\n\t(Debian)\r\nContent-Length: 10\r\n\r\n")
         << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\n\r\n456789") << QByteArray("0123") << true
         << whole;
+    // A blank before the colon: some readers take the field, others skip it.
+    QTest::newRow("GET length with a blank before the colon")
+        << head10
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\nContent-Length :6\r\n\r\n456789")
+        << QByteArray("0123") << false << QByteArray("0123");
+    QTest::newRow("HEAD length with a tab before the colon")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length\t: 10\r\n\r\n")
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\n\r\n456789") << QByteArray("0123")
+        << false << QByteArray("0123");
+    QTest::newRow("blank before the colon of a field that decides nothing")
+        << QByteArray("HTTP/1.1 200 OK\r\nServer : nginx\r\nContent-Length: 10\r\n\r\n")
+        << QByteArray("HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\n\r\n456789") << QByteArray("0123") << true
+        << whole;
     QTest::newRow("chunked body")
         << head10
         << QByteArray("HTTP/1.1 206 Partial\r\nTransfer-Encoding: chunked\r\nContent-Range: bytes 4-9/10\r\n\r\n"
