@@ -51,11 +51,13 @@ HelpMenu* PinletApp::helpMenu() const { return m_helpMenu; }
 GlobalHotkey* PinletApp::hotkey() const { return m_hotkey; }
 
 void PinletApp::start(bool startHidden) {
+    // Reading many favorites takes longer than building the windows: it begins first.
+    EarlyLoad early = EarlyLoad::begin();
     m_main = std::make_unique<TFrmFav>(this);
     m_editors = std::make_unique<EditorOpener>(m_main.get(), m_main->favorites());
     connect(m_editors.get(), &EditorOpener::videoPageRequested, this, &PinletApp::openVideoPage);
     connectMainWindow();
-    m_main->FormCreate();
+    m_main->FormCreate(std::move(early));
     if (!startHidden)
         m_main->show();
     // Hidden until "About"; the video page until a link is sent to it.

@@ -2,6 +2,7 @@
 
 #include "FavoriteRecord.h"
 #include "FileText.h"
+#include "IniFile.h"
 #include "Store.h"
 
 #include <QFileInfo>
@@ -69,4 +70,26 @@ LoadPlan planLoad(const QString& path, const QStringList& categories, SlotCounte
         }
     });
     return plan;
+}
+
+EarlyLoad EarlyLoad::begin() {
+    EarlyLoad load;
+    try {
+        // A missing file is made empty by the start itself, after this.
+        if (RenameWaitsToFinish() || !QFileInfo::exists(FavDataPath()))
+            return {};
+        ReadCategories(load.m_categories);
+        IniDocument ini = configFile().load();
+        ResetSlotCounters(ini, load.m_categories);
+        load.m_counters.emplace(ini, load.m_categories);
+        load.m_plan = std::async(std::launch::async, planLoad, FavDataPath(), load.m_categories, *load.m_counters);
+    } catch (const std::exception&) {
+        // The window's own reading meets the same fault and says what it is.
+        return {};
+    }
+    return load;
+}
+
+bool EarlyLoad::fits(const QStringList& categories, const SlotCounters& counters) const {
+    return m_plan.valid() && m_counters && categories == m_categories && counters == *m_counters;
 }

@@ -226,7 +226,7 @@ void TFrmFav::createTray() {
     m_trayIcon->show();
 }
 
-void TFrmFav::FormCreate() {
+void TFrmFav::FormCreate(EarlyLoad early) {
     AppState& st = appState();
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
@@ -245,7 +245,9 @@ void TFrmFav::FormCreate() {
         // A settings file that cannot be written (read-only) is said once; the favorites still show.
         m_startWriteFailed = !runGuarded([] { WriteCategories(); });
         // The favorites are read on another thread while the pages are built.
-        std::future<LoadPlan> plan = startLoadPlan();
+        SlotCounters counters(configFile().load(), st.CategoryList);
+        std::future<LoadPlan> plan =
+            early.fits(st.CategoryList, counters) ? early.take() : startLoadPlan(std::move(counters));
         for (int i = 0; i < st.CategoryList.size(); ++i)
             BuildCategoryPage(i, true);
         if (canPlanLoad())
@@ -379,9 +381,8 @@ bool TFrmFav::canPlanLoad() const {
     return true;
 }
 
-std::future<LoadPlan> TFrmFav::startLoadPlan() const {
-    // The counters as the load begins, read here: the plan's thread touches no shared state.
-    SlotCounters counters(configFile().load(), appState().CategoryList);
+std::future<LoadPlan> TFrmFav::startLoadPlan(SlotCounters counters) const {
+    // The counters as the load begins, read by the caller: the plan's thread touches no shared state.
     return std::async(std::launch::async, planLoad, FavDataPath(), appState().CategoryList, std::move(counters));
 }
 
@@ -411,7 +412,7 @@ void TFrmFav::applyLoadPlan(LoadPlan plan) {
 
 void TFrmFav::LoadFavoriteButtons() {
     if (canPlanLoad()) {
-        applyLoadPlan(startLoadPlan().get());
+        applyLoadPlan(startLoadPlan(SlotCounters(configFile().load(), appState().CategoryList)).get());
         return;
     }
     AppState& st = appState();

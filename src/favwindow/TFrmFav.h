@@ -43,8 +43,9 @@ public:
     QList<FavButton*> favoriteButtons();
     bool hasFavoriteButton(qint32 id) const { return m_buttons.contains(id) || pendingIds().contains(id); }
 
-    // Creation sequence of the window.
-    void FormCreate();
+    // Creation sequence of the window. A load begun before the window was built is taken when it
+    // fits what the start found; otherwise the favorites are read now.
+    void FormCreate(EarlyLoad early = {});
     // Builds the page "TBST"+i with its box "SBOX"+i as the last tab.
     void BuildCategoryPage(int i, bool atStartUp);
     void LoadFavoriteButtons();
@@ -178,7 +179,7 @@ private:
     void materialize(ButtonBox* box);
     // A load into pages that are all built, hidden and empty can be planned on another thread.
     bool canPlanLoad() const;
-    std::future<LoadPlan> startLoadPlan() const;
+    std::future<LoadPlan> startLoadPlan(SlotCounters counters) const;
     void applyLoadPlan(LoadPlan plan);
     void materializePart(ButtonBox* box, int bottom, int count);
     void materializeInSight(ButtonBox* box);

@@ -20,6 +20,8 @@ public:
     // Writes the counters that ini lacks or holds with another value; true when it changed.
     bool writeTo(IniDocument& ini) const;
 
+    bool operator==(const SlotCounters&) const = default;
+
 private:
     QStringList m_categories;
     QList<int> m_slots;

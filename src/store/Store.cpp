@@ -178,11 +178,15 @@ void ReadCategories(QStringList& list) {
     }
 }
 
+void ResetSlotCounters(IniDocument& doc, const QStringList& categories) {
+    for (const QString& name : categories)
+        settings::setSlotCounter(doc, name, 1);
+}
+
 void WriteCategories() {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
-    for (const QString& name : appState().CategoryList)
-        settings::setSlotCounter(doc, name, 1);
+    ResetSlotCounters(doc, appState().CategoryList);
     ini.save(doc);
 }
 
@@ -359,6 +363,8 @@ void RenameCategoryInStore(const QString& oldName, const QString& newName) {
     RenameCategoryInRecords(oldName, newName);
     clearRenameNote();
 }
+
+bool RenameWaitsToFinish() { return configFile().load().sectionExists(kRenameNote); }
 
 bool FinishInterruptedRename() {
     const IniDocument doc = configFile().load();

@@ -72,6 +72,8 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName);
 void ReadCategories(QStringList& list);
 // Writes 1 under every name of CategoryList, in one write of the file.
 void WriteCategories();
+// What WriteCategories writes, on a document in memory.
+void ResetSlotCounters(IniDocument& doc, const QStringList& categories);
 // [FavID] NewID, counted on; never an ID that a record of Fav.Dat already has.
 int NextFavoriteID();
 // count consecutive IDs at once, the same way; returns the first. Throws PinletError when the
@@ -91,3 +93,5 @@ bool RenameIniKeyIn(IniDocument& doc, const QString& section, const QString& old
 void RenameCategoryInStore(const QString& oldName, const QString& newName);
 // At start: finishes a rename that a note says was cut short. True when there was one.
 bool FinishInterruptedRename();
+// Whether a note says that a rename was cut short (FinishInterruptedRename has work to do).
+bool RenameWaitsToFinish();

@@ -2,6 +2,7 @@
 #include "ButtonBox.h"
 #include "ButtonLayout.h"
 #include "IniFile.h"
+#include "LoadPlan.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
 #include "FavHint.h"
@@ -46,6 +47,8 @@ private slots:
     void windowStateFromSettings();
     void buttonsOfAPageAppearWhenItShows();
     void aLongPageShowsItsTopAtOnceAndTheRestInOrder();
+    void aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits_data();
+    void aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits();
     void doubleClickInBoxSetsCategory();
 };
 
@@ -416,6 +419,64 @@ void TestFavWindow::aLongPageShowsItsTopAtOnceAndTheRestInOrder() {
     QVERIFY(content->minimumHeight() > button(kCount - 1)->geometry().bottom());
     w.pageControl()->setCurrentIndex(1);
     QVERIFY(button(7) && button(7)->isVisible());
+}
+
+void TestFavWindow::aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits_data() {
+    QTest::addColumn<QByteArray>("configBefore");
+    QTest::addColumn<QByteArray>("configAtStart"); // empty: as before
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("pageOf4"); // -1: no favorites file
+    QTest::addColumn<QPoint>("placeOf3");
+    const QPoint third = ButtonLayout{}.slotRect(3).topLeft();
+    QTest::newRow("nothing changed") << QByteArray("[Categories]\nA=1\nD=1\n") << QByteArray()
+                                     << QStringList{"A", "D"} << 1 << third;
+    QTest::newRow("a category added") << QByteArray("[Categories]\nA=1\n") << QByteArray("[Categories]\nA=1\nD=1\n")
+                                      << QStringList{"A", "D"} << 1 << third;
+    QTest::newRow("the layout changed")
+        << QByteArray("[Categories]\nA=1\nD=1\n")
+        << QByteArray("[BtnConfig]\nQuantityperLine=1\n\n[Categories]\nA=1\nD=1\n") << QStringList{"A", "D"} << 1
+        << ButtonLayout{1, 12, 6, 12}.slotRect(3).topLeft();
+    // The key already has its new name; the records still carry the old one until the start
+    // finishes the rename.
+    QTest::newRow("no favorites file yet") << QByteArray("[Categories]\nA=1\nD=1\n") << QByteArray()
+                                           << QStringList{"A", "D"} << -1 << QPoint();
+    QTest::newRow("a rename to finish") << QByteArray("[Categories]\nA=1\nE=1\n\n[RenameCategory]\nFrom=D\nTo=E\n")
+                                        << QByteArray() << QStringList{"A", "E"} << 1 << third;
+}
+
+void TestFavWindow::aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits() {
+    QFETCH(QByteArray, configBefore);
+    QFETCH(QByteArray, configAtStart);
+    QFETCH(QStringList, captions);
+    QFETCH(int, pageOf4);
+    QFETCH(QPoint, placeOf3);
+    TestFolder t;
+    FakeDialogs dialogs;
+    t.write("Config.INI", configBefore);
+    if (pageOf4 >= 0)
+        t.write("Fav.Dat", favs({recordBytes(1, "A", "a", "u", ""), recordBytes(2, "A", "b", "u", ""),
+                                 recordBytes(3, "A", "c", "u", ""), recordBytes(4, "D", "d", "u", "")}));
+    EarlyLoad early = EarlyLoad::begin();
+    if (!configAtStart.isEmpty())
+        t.write("Config.INI", configAtStart);
+    TFrmFav w(nullptr);
+    w.FormCreate(std::move(early));
+    w.show();
+    QStringList shown;
+    for (int i = 0; i < w.pageControl()->count(); ++i)
+        shown << w.pageControl()->tabText(i);
+    QCOMPARE(shown, captions);
+    // The start went on to its end, with nothing to report: the window takes drops only then.
+    QVERIFY(dialogs.boxes.isEmpty());
+    QVERIFY(w.acceptDrops());
+    if (pageOf4 < 0) {
+        QCOMPARE(w.favoriteButtons().size(), 0);
+        return;
+    }
+    QVERIFY(w.favoriteButton(3));
+    QCOMPARE(w.favoriteButton(3)->geometry().topLeft(), placeOf3);
+    QVERIFY(w.favoriteButton(4));
+    QCOMPARE(w.favoriteButton(4)->parentWidget(), w.buttonBox(pageOf4)->content());
 }
 
 void TestFavWindow::doubleClickInBoxSetsCategory() {
