@@ -4,6 +4,9 @@
 # input that caused it is printed (path, base64 and hex) and kept in BUILD/fuzz/artifacts/.
 # Usage: tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]   (BUILD_DIR configured with PINLET_FUZZ=ON)
 #   FUZZ_TARGETS="fuzz_settings fuzz_download" limits the run to those targets.
+#   PINLET_FUZZ_SEED picks the mutations (1 unless set; 0 is a new random seed each run): a
+#   fixed seed makes the test command try the same inputs on every run, so that its verdict
+#   depends on the code, not on luck; search with new seeds by hand.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ $# -lt 1 ]; then
@@ -33,6 +36,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # against the memory limit of the targets: a smaller one still catches a use after free.
 export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32"
 limits=(-rss_limit_mb=512 -malloc_limit_mb=512 -timeout=10)
+seed="${PINLET_FUZZ_SEED:-1}"
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$artifacts" "$build/fuzz/logs"
 
@@ -58,7 +62,7 @@ run_target() {
         echo "== $target: replaying $(ls "$seeds" | wc -l) seeds"
         timeout -k 10 600 "$bin/$target" "${limits[@]}" -artifact_prefix="$artifacts/$target-" "$seeds"/* &&
             echo "== $target: fuzzing for $seconds s" &&
-            timeout -k 10 $((seconds + 300)) "$bin/$target" "${limits[@]}" -max_total_time="$seconds" \
+            timeout -k 10 $((seconds + 300)) "$bin/$target" "${limits[@]}" -max_total_time="$seconds" -seed="$seed" \
                 -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$corpus" "$seeds"
     } >"$log" 2>&1
     local rc=$?
