@@ -6,16 +6,20 @@
 #include <algorithm>
 #include <cstring>
 
-qint32 FavoriteRecord::id() const { return qFromLittleEndian<qint32>(m_bytes.data()); }
+qint32 FavoriteRecord::id() const { return FavoriteRecordView(data()).id(); }
 
 void FavoriteRecord::setId(qint32 id) { qToLittleEndian<qint32>(id, m_bytes.data()); }
 
 QByteArray FavoriteRecord::bytes(Field f) const { return view(f).toByteArray(); }
 
-QByteArrayView FavoriteRecord::view(Field f) const {
-    const int at = offset(f);
-    const int len = std::min<int>(m_bytes[at], maxLength(f));
-    return QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()) + at + 1, len);
+QByteArrayView FavoriteRecord::view(Field f) const { return FavoriteRecordView(data()).view(f); }
+
+qint32 FavoriteRecordView::id() const { return qFromLittleEndian<qint32>(m_bytes); }
+
+QByteArrayView FavoriteRecordView::view(FavoriteRecord::Field f) const {
+    const int at = FavoriteRecord::offset(f);
+    const int len = std::min<int>(m_bytes[at], FavoriteRecord::maxLength(f));
+    return QByteArrayView(reinterpret_cast<const char*>(m_bytes) + at + 1, len);
 }
 
 QString FavoriteRecord::text(Field f) const { return filetext::decode(bytes(f)); }

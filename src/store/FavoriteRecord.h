@@ -47,3 +47,14 @@ public:
 private:
     std::array<unsigned char, Size> m_bytes{};
 };
+
+// A record read where it lies, without a copy: valid while the bytes under it are.
+class FavoriteRecordView {
+public:
+    explicit FavoriteRecordView(const char* bytes) : m_bytes(reinterpret_cast<const unsigned char*>(bytes)) {}
+    qint32 id() const;
+    QByteArrayView view(FavoriteRecord::Field f) const;
+
+private:
+    const unsigned char* m_bytes;
+};

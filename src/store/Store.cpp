@@ -83,13 +83,14 @@ void AppendFavorites(const std::vector<FavoriteRecord>& records) {
 }
 
 namespace {
-void readRecords(const QString& path, FavoriteRecord& into, const std::function<void(int count)>& visit, int from = 1,
-                 int howMany = -1) {
+// Visits the records from 1-based from on, at most howMany (all when negative), in blocks as
+// they lie in memory: one system call for many records.
+void readBlocks(const QString& path, int from, int howMany,
+                const std::function<void(const char* records, qint64 n, int firstCount)>& visit) {
     RecordFile f(path, FavoriteRecord::Size);
     f.open();
     if (from > 1)
         f.seek(std::min<qint64>(from - 1, f.size()));
-    // Read in blocks: one system call for many records.
     constexpr qint64 kBlock = 256;
     QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
     int count = int(f.position());
@@ -99,13 +100,25 @@ void readRecords(const QString& path, FavoriteRecord& into, const std::function<
         if (n == 0)
             break;
         left -= n;
-        for (qint64 k = 0; k < n; ++k) {
-            std::memcpy(into.data(), block.constData() + k * FavoriteRecord::Size, FavoriteRecord::Size);
-            visit(++count);
-        }
+        visit(block.constData(), n, count + 1);
+        count += int(n);
     }
 }
+
+void readRecords(const QString& path, FavoriteRecord& into, const std::function<void(int count)>& visit, int from = 1,
+                 int howMany = -1) {
+    readBlocks(path, from, howMany, [&](const char* records, qint64 n, int firstCount) {
+        for (qint64 k = 0; k < n; ++k) {
+            std::memcpy(into.data(), records + k * FavoriteRecord::Size, FavoriteRecord::Size);
+            visit(firstCount + int(k));
+        }
+    });
+}
 } // namespace
+
+void ReadFavoriteBlocks(const QString& path, const std::function<void(const char* records, qint64 n)>& visit) {
+    readBlocks(path, 1, -1, [&](const char* records, qint64 n, int) { visit(records, n); });
+}
 
 void ForEachFavorite(const std::function<void()>& visit) {
     readRecords(FavDataPath(), appState().CurrentFavorite, [&](int) { visit(); });
@@ -113,11 +126,6 @@ void ForEachFavorite(const std::function<void()>& visit) {
 
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit) {
     ReadFavoritesFrom(1, visit);
-}
-
-void ReadEveryFavorite(const QString& path, const std::function<void(const FavoriteRecord& record, int count)>& visit) {
-    FavoriteRecord rec;
-    readRecords(path, rec, [&](int count) { visit(rec, count); });
 }
 
 void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,

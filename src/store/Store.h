@@ -29,11 +29,13 @@ void ForEachFavorite(const std::function<void()>& visit);
 // The same for readers that keep their own copy of what they read (search, link check):
 // CurrentFavorite stays as it was. count is the record's 1-based position.
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit);
-// The same for the file at path; it touches no shared state, so another thread may call it.
-void ReadEveryFavorite(const QString& path, const std::function<void(const FavoriteRecord& record, int count)>& visit);
 // The same from the record at 1-based count on, at most howMany of them (all when negative).
 void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,
                        int howMany = -1);
+// Every whole record of the file at path in order, a block of n records at a time as they lie in
+// memory (FavoriteRecord::Size bytes each, valid during the call): for a reader of many records
+// that needs no copy of each. It touches no shared state, so another thread may call it.
+void ReadFavoriteBlocks(const QString& path, const std::function<void(const char* records, qint64 n)>& visit);
 // How many times this run has written Fav.Dat: a reader that keeps what it read reads again
 // when this has moved on.
 quint64 FavDataWrites();

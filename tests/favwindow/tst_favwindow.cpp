@@ -30,6 +30,8 @@ private slots:
     void gridGeometry_data();
     void gridGeometry();
     void removedAndLongCategoryRecords();
+    void eachRecordFindsThePageOfItsCategoryBytes_data();
+    void eachRecordFindsThePageOfItsCategoryBytes();
     void captionAndHint();
     void repeatedIdIsReportedOnceAndLoadGoesOn_data();
     void repeatedIdIsReportedOnceAndLoadGoesOn();
@@ -143,6 +145,49 @@ void TestFavWindow::removedAndLongCategoryRecords() {
     QVERIFY(!w.favoriteButton(1)); // stored category cut to 10 bytes matches no page
     QVERIFY(!w.favoriteButton(2)); // categories match exactly, letter case included
     QCOMPARE(w.favoriteButtons().size(), 1);
+}
+
+void TestFavWindow::eachRecordFindsThePageOfItsCategoryBytes_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("favorites");
+    QTest::addColumn<QList<int>>("pageOfId"); // by ID; -1: no button
+    QByteArray damaged = recordBytes(1, "ABCDEFGHIJ", "n", "u", "");
+    damaged[4] = char(200);
+    QTest::newRow("bytes past the length, a full field, a damaged length")
+        << QByteArray("[Categories]\nA=1\nABCDEFGHIJ=1\n")
+        << favs({recordBytes(0, "A", "n", "u", "", 'q'), damaged, recordBytes(2, "ABCDEFGHIJ", "n", "u", "", 'q')})
+        << QList<int>{0, 1, 1};
+    QTest::newRow("names in UTF-8 and one that differs in its last byte")
+        << QByteArray("[Categories]\n\xC3\x9C""ber=1\n\xC3\x9C""bes=1\n")
+        << favs({recordBytes(0, "\xC3\x9C""bes", "n", "u", ""), recordBytes(1, "\xC3\x9C""ber", "n", "u", ""),
+                 recordBytes(2, "\xC3\x9C""be", "n", "u", "")})
+        << QList<int>{1, 0, -1};
+    // Enough names that some share a first guess at their place.
+    QByteArray config = "[Categories]\n";
+    QByteArray records;
+    QList<int> pages;
+    for (int c = 0; c < 300; ++c)
+        config += "Cat" + QByteArray::number(c) + "=1\n";
+    for (int id = 0; id < 600; ++id) {
+        records += recordBytes(id, "Cat" + QByteArray::number((id * 7) % 300), "n", "u", "");
+        pages << (id * 7) % 300;
+    }
+    QTest::newRow("three hundred categories") << config << records << pages;
+}
+
+void TestFavWindow::eachRecordFindsThePageOfItsCategoryBytes() {
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, favorites);
+    QFETCH(QList<int>, pageOfId);
+    TestFolder t;
+    t.write("Config.INI", config);
+    t.write("Fav.Dat", favorites);
+    StandaloneMainWindow w;
+    for (int id = 0; id < pageOfId.size(); ++id) {
+        FavButton* b = w.favoriteButton(id);
+        QCOMPARE(b ? b->parentWidget() : nullptr,
+                 pageOfId[id] < 0 ? nullptr : static_cast<QWidget*>(w.buttonBox(pageOfId[id])->content()));
+    }
 }
 
 void TestFavWindow::captionAndHint() {
