@@ -106,7 +106,7 @@ bool parseContentRange(const QByteArray& value, qint64& first, qint64& last, qin
 // The fields that say which bytes the body holds.
 bool decidesBytes(const QByteArray& name) {
     for (const char* field : {"Content-Length", "Content-Range", "Transfer-Encoding", "Content-Encoding"})
-        if (qstricmp(name.constData(), field) == 0)
+        if (QByteArrayView(name).compare(field, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

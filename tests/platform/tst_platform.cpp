@@ -29,6 +29,7 @@ private slots:
     void writesKeepEachLinesEnd_data();
     void writesKeepEachLinesEnd();
     void keyEndsAtFirstEquals();
+    void keysThatDifferAfterAZeroByteAreTwoKeys();
     void legacyTextKeepsItsBytes_data();
     void legacyTextKeepsItsBytes();
     void codePageOfLocale_data();
@@ -157,6 +158,18 @@ void TestPlatform::keyEndsAtFirstEquals() {
     IniFile ini(t.path("Config.INI"));
     ini.writeInteger("Categories", "a=b", 1);
     QCOMPARE(ini.readSection("Categories"), QStringList({"a"}));
+}
+
+void TestPlatform::keysThatDifferAfterAZeroByteAreTwoKeys() {
+    TestFolder t;
+    t.write("Config.INI", QByteArray("[S]\nH\0ight=1\nH\0i[hu=2\n", 22));
+    IniFile ini(t.path("Config.INI"));
+    const QString first = QString::fromLatin1("H\0ight", 6), second = QString::fromLatin1("H\0i[hu", 6);
+    QCOMPARE(ini.readInteger("S", second, 0), 2);
+    ini.writeInteger("S", first, 5);
+    QCOMPARE(ini.readInteger("S", first, 0), 5);
+    QCOMPARE(ini.readInteger("S", second, 0), 2);
+    QVERIFY(!ini.valueExists("S", QStringLiteral("H")));
 }
 
 namespace {

@@ -180,7 +180,8 @@ int IniDocument::findKey(const QString& section, const QString& key) const {
         const QByteArrayView name = t.first(eq).trimmed();
         const bool asciiName = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
         if (asciiKey && asciiName) {
-            if (name.size() == keyBytes.size() && qstrnicmp(name.data(), keyBytes.constData(), name.size()) == 0)
+            // Every byte counts: a C-string comparison would stop at a zero byte.
+            if (name.compare(keyBytes, Qt::CaseInsensitive) == 0)
                 return i;
         } else if (sameName(decode(name.toByteArray()), key)) {
             return i;
