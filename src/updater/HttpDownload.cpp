@@ -66,9 +66,10 @@ bool toLength(const QByteArray& text, qint64& out) {
     for (const char c : text) {
         if (c < '0' || c > '9')
             return false;
-        value = value * 10 + (c - '0');
-        if (value > kMaxLength)
+        // Checked before the step: a value just under the bound would overflow on the next digit.
+        if (value > (kMaxLength - (c - '0')) / 10)
             return false;
+        value = value * 10 + (c - '0');
     }
     out = value;
     return true;

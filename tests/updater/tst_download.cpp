@@ -314,6 +314,12 @@ void TestDownload::faults_data() {
         << head10
         << "HTTP/1.1 206 Partial\r\nContent-Length: 18446744073709551626\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole
         << QByteArray() << false << QByteArray();
+    // Its first 19 digits stay under the bound; the 20th would leave 64 bits.
+    QTest::newRow("GET length past 64 bits on its last digit")
+        << head10
+        << "HTTP/1.1 206 Partial\r\nContent-Length: 11111111111111111110\r\nContent-Range: bytes 4-9/10\r\n\r\n" +
+               whole.mid(4)
+        << QByteArray("0123") << false << QByteArray("0123");
     QTest::newRow("early close keeps the part")
         << head10 << QByteArray("HTTP/1.1 206 Partial\r\nContent-Length: 6\r\nContent-Range: bytes 4-9/10\r\n\r\n45")
         << QByteArray("0123") << false << QByteArray("012345");
