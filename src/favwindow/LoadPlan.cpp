@@ -145,11 +145,11 @@ LoadPlan planLoad(const QString& path, const QStringList& categories, SlotCounte
 EarlyLoad EarlyLoad::begin() {
     EarlyLoad load;
     try {
-        // A missing file is made empty by the start itself, after this.
-        if (RenameWaitsToFinish() || !QFileInfo::exists(FavDataPath()))
-            return {};
-        ReadCategories(load.m_categories);
         IniDocument ini = configFile().load();
+        // A missing file is made empty by the start itself, after this.
+        if (RenameWaitsToFinish(ini) || !QFileInfo::exists(FavDataPath()))
+            return {};
+        ReadCategories(ini, load.m_categories);
         ResetSlotCounters(ini, load.m_categories);
         load.m_counters.emplace(ini, load.m_categories);
         load.m_plan = std::async(std::launch::async, planLoad, FavDataPath(), load.m_categories, *load.m_counters);

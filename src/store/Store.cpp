@@ -174,10 +174,12 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
     return rewritten;
 }
 
-void ReadCategories(QStringList& list) {
+void ReadCategories(QStringList& list) { ReadCategories(configFile().load(), list); }
+
+void ReadCategories(const IniDocument& doc, QStringList& list) {
     list.clear();
     QSet<QString> seen;
-    for (const QString& key : configFile().readSection(settings::kCategories)) {
+    for (const QString& key : doc.keys(settings::kCategories)) {
         const QString folded = key.toCaseFolded();
         if (seen.contains(folded))
             continue;
@@ -372,7 +374,7 @@ void RenameCategoryInStore(const QString& oldName, const QString& newName) {
     clearRenameNote();
 }
 
-bool RenameWaitsToFinish() { return configFile().load().sectionExists(kRenameNote); }
+bool RenameWaitsToFinish(const IniDocument& doc) { return doc.sectionExists(kRenameNote); }
 
 bool FinishInterruptedRename() {
     const IniDocument doc = configFile().load();

@@ -72,6 +72,8 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName);
 
 // The [Categories] key names in file order (a name repeated in another letter case counts once).
 void ReadCategories(QStringList& list);
+// The same from a document already read.
+void ReadCategories(const IniDocument& doc, QStringList& list);
 // Writes 1 under every name of CategoryList, in one write of the file.
 void WriteCategories();
 // What WriteCategories writes, on a document in memory.
@@ -96,4 +98,4 @@ void RenameCategoryInStore(const QString& oldName, const QString& newName);
 // At start: finishes a rename that a note says was cut short. True when there was one.
 bool FinishInterruptedRename();
 // Whether a note says that a rename was cut short (FinishInterruptedRename has work to do).
-bool RenameWaitsToFinish();
+bool RenameWaitsToFinish(const IniDocument& doc);

@@ -181,6 +181,10 @@ private:
     QProcessEnvironment pinletEnvironment(const ProgramFolderRun& run, const QString& busAddress) const;
     // Firefox on Wayland showing page, in front once the accessibility bus says so.
     bool startFirefox(ProcessGroup& firefox, const QString& page, QTemporaryDir& home);
+    // Pinlet natively on Wayland in run's folder, started once no earlier DropZone is left on
+    // weston's screen, so that the one found there is this run's. Empty when its DropZone shows;
+    // env is what it runs with.
+    QString startNativePinlet(ProcessGroup& pinlet, const ProgramFolderRun& run, QProcessEnvironment& env);
 
     ProcessGroup m_bus;
     ProcessGroup m_a11y;
@@ -489,23 +493,32 @@ QString TestWayland::nativeWindowsMissing() {
     return {};
 }
 
+QString TestWayland::startNativePinlet(ProcessGroup& pinlet, const ProgramFolderRun& run, QProcessEnvironment& env) {
+    if (!waitFor([] { return !findDropZone(westonScreen()); }))
+        return QStringLiteral("an earlier DropZone is still on the screen");
+    env = pinletEnvironment(run, m_busAddress);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    if (!pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env))
+        return QStringLiteral("Pinlet does not start");
+    if (!waitFor([] { return findDropZone(westonScreen()).has_value(); }, 30000))
+        return QStringLiteral("the DropZone does not show");
+    return {};
+}
+
 // Natively on Wayland the compositor places the DropZone and keeps nothing on top; it still
 // shows, follows its picture (the compositor moves it), and an Exit keeps the saved place,
 // since where the compositor put it could not be asked for again.
 void TestWayland::nativeDropZoneMovesAndKeepsSavedPlace() {
     if (const QString missing = nativeWindowsMissing(); !missing.isEmpty())
         QSKIP(qPrintable(missing));
-    // The DropZone found on the screen is this run's.
-    QVERIFY2(waitFor([] { return !findDropZone(westonScreen()); }), "an earlier DropZone is still on the screen");
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\n[Size]\nTop=120\nRight=300\n");
-    QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     ProcessGroup pinlet;
-    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
-    std::optional<QPoint> zone;
-    QVERIFY2(waitFor([&] { return (zone = findDropZone(westonScreen())).has_value(); }, 30000),
-             "the DropZone does not show");
+    QProcessEnvironment env;
+    const QString started = startNativePinlet(pinlet, run, env);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    std::optional<QPoint> zone = findDropZone(westonScreen());
+    QVERIFY(zone);
     // No X11 window: the DropZone is a Wayland surface.
     QVERIFY(xWindows(QStringLiteral("^DropZone$")).isEmpty());
 
@@ -544,18 +557,15 @@ void TestWayland::nativeDropZoneMovesAndKeepsSavedPlace() {
 void TestWayland::nativeDropZoneTakesFileFromWaylandApp() {
     if (const QString missing = nativeWindowsMissing(); !missing.isEmpty())
         QSKIP(qPrintable(missing));
-    // The DropZone found on the screen is this run's.
-    QVERIFY2(waitFor([] { return !findDropZone(westonScreen()); }), "an earlier DropZone is still on the screen");
     QTemporaryDir files;
     const QString file = files.filePath(QStringLiteral("Cat notes.txt"));
     writeTestFile(file, "meow\n");
     ProgramFolderRun run;
     run.write("Config.INI", "[Categories]\nNews=1\nVideos=1\n[Size]\nCateID=1\n[FavID]\nNewID=3\n");
-    QProcessEnvironment env = pinletEnvironment(run, m_busAddress);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     ProcessGroup pinlet;
-    QVERIFY(pinlet.start(run.path("Pinlet"), {QStringLiteral("/min")}, env));
-    QVERIFY2(waitFor([&] { return findDropZone(westonScreen()).has_value(); }, 30000), "the DropZone does not show");
+    QProcessEnvironment env;
+    const QString started = startNativePinlet(pinlet, run, env);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
 
     // weston puts a new window anywhere on the screen: a source that hides the DropZone is
     // started again until both stand apart.

@@ -31,22 +31,34 @@ std::optional<QString> headerName(const QByteArray& line) {
     return decode(t.mid(1, close - 1).trimmed());
 }
 
-struct KeyLine {
-    QString key;
-    QString value;
+struct KeyBytes {
+    QByteArrayView key;
+    QByteArrayView value;
 };
 
 // A key ends at the first "=" of its line; comment lines and lines without "=" hold no key.
 // Names and values lose their ASCII blanks before they are decoded, never after: a text that
 // was decoded with its blanks would be written back in other bytes than it was read from.
-std::optional<KeyLine> keyLine(const QByteArray& line) {
-    const QByteArray t = line.trimmed();
+std::optional<KeyBytes> keyBytes(const QByteArray& line) {
+    const QByteArrayView t = QByteArrayView(line).trimmed();
     if (t.isEmpty() || t.startsWith(';') || t.startsWith('['))
         return std::nullopt;
-    const int eq = t.indexOf('=');
+    const qsizetype eq = t.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return KeyLine{decode(t.left(eq).trimmed()), decode(t.mid(eq + 1).trimmed())};
+    return KeyBytes{t.first(eq).trimmed(), t.sliced(eq + 1).trimmed()};
+}
+
+struct KeyLine {
+    QString key;
+    QString value;
+};
+
+std::optional<KeyLine> keyLine(const QByteArray& line) {
+    const auto kb = keyBytes(line);
+    if (!kb)
+        return std::nullopt;
+    return KeyLine{decode(kb->key.toByteArray()), decode(kb->value.toByteArray())};
 }
 
 QByteArray makeLine(const QString& key, const QString& value) {
@@ -169,19 +181,16 @@ int IniDocument::findKey(const QString& section, const QString& key) const {
     // is compared by its bytes; only other names are decoded (a settings file is read at every
     // use, and decoding each line per look-up made the start's reads quadratic).
     const bool asciiKey = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray keyBytes = asciiKey ? key.toLatin1() : QByteArray();
+    const QByteArray keyAscii = asciiKey ? key.toLatin1() : QByteArray();
     for (int i = header + 1; i < end; ++i) {
-        const QByteArrayView t = QByteArrayView(m_lines[i]).trimmed();
-        if (t.isEmpty() || t.startsWith(';') || t.startsWith('['))
+        const auto kb = keyBytes(m_lines[i]);
+        if (!kb)
             continue;
-        const qsizetype eq = t.indexOf('=');
-        if (eq < 0)
-            continue;
-        const QByteArrayView name = t.first(eq).trimmed();
+        const QByteArrayView name = kb->key;
         const bool asciiName = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
         if (asciiKey && asciiName) {
             // Every byte counts: a C-string comparison would stop at a zero byte.
-            if (name.compare(keyBytes, Qt::CaseInsensitive) == 0)
+            if (name.compare(keyAscii, Qt::CaseInsensitive) == 0)
                 return i;
         } else if (sameName(decode(name.toByteArray()), key)) {
             return i;
