@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <thread>
+#include <unistd.h>
 
 class TestPlatform : public QObject {
     Q_OBJECT

@@ -4,6 +4,11 @@
 
 #include <QtEndian>
 
+// liblnk declares its file-IO-handle functions only for builds that use libbfio (later
+// versions bundle their own copy and hide them otherwise).
+#ifndef HAVE_LIBBFIO
+#define HAVE_LIBBFIO 1
+#endif
 #include <libbfio.h>
 #include <liblnk.h>
 
