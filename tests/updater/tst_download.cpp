@@ -117,6 +117,14 @@ void TestDownload::urlSplit_data() {
                                     << "[::1]:81"
                                     << "f"
                                     << "::1" << 81;
+    QTest::newRow("https, port 443 by default") << "HTTPS://up.example/u/f"
+                                                << "up.example"
+                                                << "u/f"
+                                                << "up.example" << 443;
+    QTest::newRow("https with port") << "https://127.0.0.1:8443/f"
+                                     << "127.0.0.1:8443"
+                                     << "f"
+                                     << "127.0.0.1" << 8443;
     QTest::newRow("port out of range") << "http://h:70000/f"
                                        << "h:70000"
                                        << "f"
@@ -135,7 +143,7 @@ void TestDownload::urlSplit() {
     QFETCH(int, port);
     QCOMPARE(UrlHost(url), host);
     QCOMPARE(UrlPath(url), path);
-    const auto split = hostAndPort(host);
+    const auto split = hostAndPort(host, isHttpsUrl(url) ? 443 : 80);
     QCOMPARE(split.first, hostName);
     if (!hostName.isEmpty())
         QCOMPARE(int(split.second), port);
