@@ -5,12 +5,12 @@
 #include "FileCopy.h"
 #include "HttpFetch.h"
 #include "IniFile.h"
+#include "LocaleDate.h"
 #include "PinletError.h"
 #include "ProgramFolder.h"
 #include "SafeWrite.h"
 #include "StartProgram.h"
 #include "StatusImages.h"
-#include "LocaleDate.h"
 #include "UpdateLogic.h"
 #include "UpdateSignature.h"
 #include "UpdateWorker.h"
@@ -337,8 +337,7 @@ void TForm_Update::DownloadUpdateList() {
     fetchForList(m_listUrl, 0, [this](const HttpFetchResult& answer) { updateListFetched(answer); });
 }
 
-void TForm_Update::fetchForList(const QString& url, qint64 maxBytes,
-                                std::function<void(const HttpFetchResult&)> then) {
+void TForm_Update::fetchForList(const QString& url, qint64 maxBytes, std::function<void(const HttpFetchResult&)> then) {
     HttpFetchRequest request;
     request.url = url;
     request.headers = {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};

@@ -28,8 +28,8 @@ void UpdateWorker::download(const QString& url, const QString& dest, const QDate
     emit downloaded(ok, ok ? QString() : why);
 }
 
-bool UpdateWorker::fetch(const QString& url, const QString& dest, const QDateTime& releasedAt,
-                         const QByteArray& sha256, QString& why) {
+bool UpdateWorker::fetch(const QString& url, const QString& dest, const QDateTime& releasedAt, const QByteArray& sha256,
+                         QString& why) {
     // Bytes of another release continued with this one's would make a file of neither.
     const QFileInfo part(dest);
     if (part.exists() && (!releasedAt.isValid() || part.lastModified() < releasedAt) && !QFile::remove(dest)) {

@@ -78,8 +78,8 @@ public:
                   "extendedKeyUsage=serverAuth\n");
         return runTool(QStringLiteral("openssl"),
                        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
-                        "2", "-subj", "/CN=Pinlet test authority", "-keyout", "ca.key", "-out", "ca.pem",
-                        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"},
+                        "2", "-subj", "/CN=Pinlet test authority", "-keyout", "ca.key", "-out", "ca.pem", "-addext",
+                        "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"},
                        d, error) &&
                runTool(QStringLiteral("openssl"),
                        {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
@@ -176,20 +176,21 @@ public:
             const QString d = m_dir.path();
             QFile conf(d + QStringLiteral("/nginx.conf"));
             conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            conf.write(
-                QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
-                               "error_log %1/error.log;\nevents { worker_connections 64; }\n"
-                               "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/temp;\n"
-                               "  proxy_temp_path %1/temp;\n  fastcgi_temp_path %1/temp;\n  uwsgi_temp_path %1/temp;\n"
-                               "  scgi_temp_path %1/temp;\n  default_type application/octet-stream;\n"
-                               "  types { text/html htm; }\n  sendfile on;\n"
-                               "  server {\n    listen 127.0.0.1:%2%3;\n    root %1/root;\n    location / { }\n  }\n}\n")
-                    .arg(d)
-                    .arg(m_port)
-                    .arg(m_cert.isEmpty() ? QString()
-                                          : QStringLiteral(" ssl;\n    ssl_certificate %1;\n    ssl_certificate_key %2")
-                                                .arg(m_cert, m_key))
-                    .toUtf8());
+            conf.write(QStringLiteral(
+                           "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
+                           "error_log %1/error.log;\nevents { worker_connections 64; }\n"
+                           "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/temp;\n"
+                           "  proxy_temp_path %1/temp;\n  fastcgi_temp_path %1/temp;\n  uwsgi_temp_path %1/temp;\n"
+                           "  scgi_temp_path %1/temp;\n  default_type application/octet-stream;\n"
+                           "  types { text/html htm; }\n  sendfile on;\n"
+                           "  server {\n    listen 127.0.0.1:%2%3;\n    root %1/root;\n    location / { }\n  }\n}\n")
+                           .arg(d)
+                           .arg(m_port)
+                           .arg(m_cert.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" ssl;\n    ssl_certificate %1;\n    ssl_certificate_key %2")
+                                          .arg(m_cert, m_key))
+                           .toUtf8());
             conf.close();
             m_process.setProcessChannelMode(QProcess::MergedChannels);
             // A test that crashes must not leave its server running.

@@ -405,8 +405,8 @@ void TestDownload::faults_data() {
     QTest::newRow("416 for a part") << head10 << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\n\r\n")
                                     << QByteArray("0123") << false << QByteArray("0123");
     QTest::newRow("local part longer than the file")
-        << head10 << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole
-        << QByteArray("0123456789AB") << true << whole;
+        << head10 << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole << QByteArray("0123456789AB")
+        << true << whole;
     QTest::newRow("not HTTP at all") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << QByteArray() << QByteArray() << false
                                      << QByteArray();
     QTest::newRow("closed before any answer")

@@ -141,8 +141,8 @@ void TestTrust::staleParts() {
     QFETCH(qint64, asked);
     const QByteArray current = pattern(100000, 1);
     const QDateTime released = QDateTime::currentDateTime().addDays(-1);
-    const auto server = site("[data.bin]\ndatetime=" + dateText(released).toUtf8() + "\n",
-                             {{QStringLiteral("data.bin"), current}});
+    const auto server =
+        site("[data.bin]\ndatetime=" + dateText(released).toUtf8() + "\n", {{QStringLiteral("data.bin"), current}});
     WizardFixture fx;
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("data.bin"),
                      {{QStringLiteral("Main"), server->url(QStringLiteral("upd/"))}});
@@ -324,8 +324,8 @@ void TestTrust::wrongPartMendedByItsHash() {
 void TestTrust::signedListWithoutHashForOneFile() {
     NEED_TOOLS();
     const QByteArray a = "file a", b = "file b";
-    const QByteArray list = "[a.bin]\ndatetime=" + kNew.toUtf8() + "\nsha256=" + sha256Of(a) + "\n[b.bin]\ndatetime=" +
-                            kNew.toUtf8() + "\n";
+    const QByteArray list = "[a.bin]\ndatetime=" + kNew.toUtf8() + "\nsha256=" + sha256Of(a) +
+                            "\n[b.bin]\ndatetime=" + kNew.toUtf8() + "\n";
     const auto server = site(list, {{QStringLiteral("a.bin"), a}, {QStringLiteral("b.bin"), b}}, m_signer.sign(list));
     WizardFixture fx;
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("a.bin"),
@@ -406,10 +406,9 @@ void TestTrust::stopsWhatIsStartedAgain() {
         exePath = elsewhere.filePath(other);
     else if (exe == u"../Other")
         exePath = fx.outer.filePath(other);
-    const QString exeValue = exe == u"Other"       ? other
-                             : exe == u"../Other" ? QStringLiteral("../") + other
-                                                   : exePath;
-    fx.writeSettings(QStringLiteral("pinlet"), exeValue, {{QStringLiteral("Main"), server->url(QStringLiteral("upd/"))}});
+    const QString exeValue = exe == u"Other" ? other : exe == u"../Other" ? QStringLiteral("../") + other : exePath;
+    fx.writeSettings(QStringLiteral("pinlet"), exeValue,
+                     {{QStringLiteral("Main"), server->url(QStringLiteral("upd/"))}});
     RunningProgram main, restarted;
     QVERIFY(main.start(fx.folder + mainName()));
     QVERIFY(restarted.start(exePath));

@@ -409,8 +409,7 @@ void TestUpdateLogic::programToStopInFolder() {
     QCOMPARE(programToStop(folder, QStringLiteral("bin/tool")), std::optional<QString>(folder + "bin/tool"));
     QCOMPARE(programToStop(folder, folder + QStringLiteral("Pinlet")), std::optional<QString>(folder + "Pinlet"));
     for (const QString& refused : {QStringLiteral("../outside"), outer.path() + QStringLiteral("/outside"),
-                                   QStringLiteral("link"), QStringLiteral("missing"), QStringLiteral("bin"),
-                                   QString()})
+                                   QStringLiteral("link"), QStringLiteral("missing"), QStringLiteral("bin"), QString()})
         QVERIFY2(!programToStop(folder, refused), qPrintable(refused));
 }
 
