@@ -8,12 +8,13 @@ RUN=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
     liblnk-dev libbfio-dev libx11-dev libxcb1-dev libatspi2.0-dev libxml2-dev libqt6sql6-sqlite qt6-wayland
+    libsodium-dev
     dbus at-spi2-core fonts-dejavu-core
     xvfb trayer imagemagick
 )
 TEST=(
     util-linux xauth x11-utils xdotool openbox
-    nginx-light curl desktop-file-utils appstream dpkg-dev file
+    nginx-light curl desktop-file-utils appstream dpkg-dev file minisign openssl
     chromium firefox-esr sqlite3
     clang clang-14 libclang-rt-14-dev
     weston xwayland xdg-desktop-portal python3-dbus python3-gi

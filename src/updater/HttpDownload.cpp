@@ -11,6 +11,8 @@ QString afterScheme(const QString& url) {
     QString rest = url.trimmed();
     if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         rest = rest.mid(7);
+    else if (rest.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        rest = rest.mid(8);
     return rest;
 }
 
@@ -146,7 +148,11 @@ QString UrlPath(const QString& url) {
     return slash < 0 ? rest : rest.mid(slash + 1);
 }
 
-std::pair<QString, quint16> hostAndPort(const QString& hostText) {
+bool isHttpsUrl(const QString& url) {
+    return url.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+std::pair<QString, quint16> hostAndPort(const QString& hostText, quint16 defaultPort) {
     QString host = hostText;
     QString port;
     if (host.startsWith(u'[')) {
@@ -167,7 +173,7 @@ std::pair<QString, quint16> hostAndPort(const QString& hostText) {
             host = host.left(colon);
         }
     }
-    quint16 number = 80;
+    quint16 number = defaultPort;
     if (!port.isEmpty()) {
         bool ok = false;
         const uint p = port.toUInt(&ok);
@@ -340,17 +346,18 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
     DownloadSocket.close();
     RequestHost = UrlHost(url);
     RequestPath = UrlPath(url);
-    const auto [hostName, port] = hostAndPort(RequestHost);
-    // Another scheme would be taken for a host name ("https:"); this client speaks plain HTTP.
+    const bool tls = isHttpsUrl(url);
+    const auto [hostName, port] = hostAndPort(RequestHost, tls ? 443 : 80);
+    // Another scheme would be taken for a host name ("ftp:").
     if (url.trimmed().contains(QLatin1String("://")) &&
-        !url.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        return finish(false, QStringLiteral("Only http:// addresses can be fetched: %1").arg(url));
+        !url.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive) && !tls)
+        return finish(false, QStringLiteral("Only http:// and https:// addresses can be fetched: %1").arg(url));
     if (hostName.isEmpty())
         return finish(false, QStringLiteral("No host in %1").arg(url));
 
     try {
         // HEAD: the full length of the file on the server.
-        DownloadSocket.open(hostName, port, connectTimeoutMs);
+        DownloadSocket.open(hostName, port, connectTimeoutMs, tls);
         DownloadSocket.sendAll(headRequest(RequestHost, RequestPath));
         int status = 0;
         QList<QByteArray> lines;
@@ -369,12 +376,19 @@ bool HttpDownloader::DownloadFile(const QString& url, const QString& dest) {
         // Without the full length nothing can show that the file is complete.
         if (totalLength < 0)
             return finish(false, QStringLiteral("The server did not give the file's length"));
-        if (ResumeOffset > totalLength)
-            return finish(false, QStringLiteral("The downloaded part is longer than the file on the server"));
+        // A part as long as the file, or longer, is no part of it: most likely a copy of an
+        // earlier release. It is fetched again from its first byte.
+        if (ResumeOffset > 0 && ResumeOffset >= totalLength) {
+            if (!file.resize(0) || !file.seek(0)) {
+                lastError = file.errorString();
+                return finish(false);
+            }
+            ResumeOffset = 0;
+        }
 
         // Ranged GET for the rest, on a new connection.
         DownloadSocket.close();
-        DownloadSocket.open(hostName, port, connectTimeoutMs);
+        DownloadSocket.open(hostName, port, connectTimeoutMs, tls);
         DownloadSocket.sendAll(getRequest(RequestHost, RequestPath, ResumeOffset));
         if (readHeader(status, lines) != Header::Complete)
             return finish(false);

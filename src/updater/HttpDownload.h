@@ -12,14 +12,16 @@
 #include <memory>
 #include <utility>
 
-// Splitting an update URL: blanks trimmed, an "http://" in any case dropped, then the text
+// Splitting an update URL: blanks trimmed, an "http://" or "https://" in any case dropped, then the text
 // before the first "/" is the host (with its port, if one is written) and the text after it
 // the path. A URL without "/" after the host yields the host as the path too.
 QString UrlHost(const QString& url);
 QString UrlPath(const QString& url);
-// The host text split into name and port; port 80 when none is written. An IPv6 address
+// True when the URL asks for TLS ("https://", in any case).
+bool isHttpsUrl(const QString& url);
+// The host text split into name and port; defaultPort when none is written. An IPv6 address
 // stands in brackets. An empty name means the text is no usable host.
-std::pair<QString, quint16> hostAndPort(const QString& hostText);
+std::pair<QString, quint16> hostAndPort(const QString& hostText, quint16 defaultPort = 80);
 
 // The request texts sent to the update server.
 QByteArray headRequest(const QString& host, const QString& path);
@@ -42,8 +44,10 @@ struct SocketLine {
 SocketLine ReadSocketLine(TcpConnection& connection, int timeoutMs, const QByteArray& terminator,
                           qsizetype maxBytes = 8192, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
-// The updater's own HTTP/1.1 client: HEAD for the full length, then a ranged GET that
-// continues the destination file from its size. Everything received is kept in the file.
+// The updater's own HTTP/1.1 client, over TLS for https:// URLs: HEAD for the full length,
+// then a ranged GET that continues the destination file from its size. A destination at
+// least as long as the file on the server is started again from its first byte. Everything
+// received is kept in the file.
 // A call blocks; the wizard runs it on a worker thread. Only StopRequested and flushPending()
 // may be used from another thread while a call runs.
 class HttpDownloader {

@@ -5,12 +5,14 @@
 #include "FileCopy.h"
 #include "HttpFetch.h"
 #include "IniFile.h"
+#include "LocaleDate.h"
 #include "PinletError.h"
 #include "ProgramFolder.h"
 #include "SafeWrite.h"
 #include "StartProgram.h"
 #include "StatusImages.h"
 #include "UpdateLogic.h"
+#include "UpdateSignature.h"
 #include "UpdateWorker.h"
 
 #include <QApplication>
@@ -37,6 +39,8 @@
 namespace {
 constexpr int kListTimeoutMs = 5000;
 constexpr int kImageRole = Qt::UserRole + 1;
+// A minisign signature file is a few hundred bytes.
+constexpr qint64 kMaxSignatureBytes = 64 * 1024;
 
 QString siteUrl() {
     const QString env = qEnvironmentVariable("PINLET_SITE");
@@ -321,32 +325,88 @@ void TForm_Update::DownloadUpdateList() {
         text += u'/';
         Edt_url->setText(text);
     }
+    m_listUrl = text + ListName + QStringLiteral(".htm");
+    // The publisher's key, when the installation wrote one: then nothing unsigned is taken.
+    const QString keyText = IniFile(ProgramFolder + QStringLiteral("Update.ini"))
+                                .readString(QStringLiteral("chis"), QStringLiteral("PublicKey"), QString());
+    m_keyed = !keyText.trimmed().isEmpty();
+    m_key.reset();
+    m_keyProblem.clear();
+    if (m_keyed)
+        m_key = parseMinisignKey(keyText.toUtf8(), &m_keyProblem);
+    fetchForList(m_listUrl, 0, [this](const HttpFetchResult& answer) { updateListFetched(answer); });
+}
+
+void TForm_Update::fetchForList(const QString& url, qint64 maxBytes, std::function<void(const HttpFetchResult&)> then) {
     HttpFetchRequest request;
-    request.url = text + ListName + QStringLiteral(".htm");
+    request.url = url;
     request.headers = {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
     request.silenceTimeoutMs = kListTimeoutMs;
+    if (maxBytes > 0)
+        request.maxBytes = maxBytes;
     m_fetch = new HttpFetch(request, this);
-    connect(m_fetch, &HttpFetch::finished, this,
-            [this](const HttpFetchResult& answer) { runStep([&] { updateListFetched(answer); }); });
+    connect(m_fetch, &HttpFetch::finished, this, [this, then = std::move(then)](const HttpFetchResult& answer) {
+        m_fetch->deleteLater();
+        m_fetch = nullptr;
+        runStep([&] { then(answer); });
+    });
     m_fetch->start();
 }
 
 void TForm_Update::updateListFetched(const HttpFetchResult& answer) {
-    m_fetch->deleteLater();
-    m_fetch = nullptr;
-    bool ok = false;
+    if (!answer.ok) {
+        listFailed();
+        return;
+    }
+    if (!m_keyed) {
+        acceptList(answer.body);
+        return;
+    }
+    if (!m_key) {
+        refuseList(m_keyProblem + QStringLiteral(" (\"PublicKey\" in Update.ini)."));
+        return;
+    }
+    fetchForList(m_listUrl + QStringLiteral(".minisig"), kMaxSignatureBytes,
+                 [this, list = answer.body](const HttpFetchResult& signature) {
+                     if (!signature.ok) {
+                         refuseList(QStringLiteral("Its signature %1 could not be fetched: %2.")
+                                        .arg(ListName + QStringLiteral(".htm.minisig"), signature.error));
+                         return;
+                     }
+                     if (const QString why = verifyMinisign(*m_key, signature.body, list); !why.isEmpty()) {
+                         refuseList(why + u'.');
+                         return;
+                     }
+                     acceptList(list);
+                 });
+}
+
+void TForm_Update::acceptList(const QByteArray& body) {
     // A list cut short by a full disk must not replace the last one.
-    if (answer.ok)
-        ok = saveFileAtomic(updateFolder() + QStringLiteral("update.ini"), answer.body + '\n');
-    if (!ok) {
-        m_step = Step::Idle;
-        Dialogs::instance().messageBox(this, QStringLiteral("Updating Error! Please try again."),
-                                       QStringLiteral("Error"), Dialogs::Icon::Error, Dialogs::Buttons::Ok);
-        btn_preClick();
+    if (!saveFileAtomic(updateFolder() + QStringLiteral("update.ini"), body + '\n')) {
+        listFailed();
         return;
     }
     FileList = IniDocument::load(updateFolder() + QStringLiteral("update.ini")).sections();
     startFiles();
+}
+
+void TForm_Update::listFailed() {
+    m_step = Step::Idle;
+    Dialogs::instance().messageBox(this, QStringLiteral("Updating Error! Please try again."), QStringLiteral("Error"),
+                                   Dialogs::Icon::Error, Dialogs::Buttons::Ok);
+    btn_preClick();
+}
+
+void TForm_Update::refuseList(const QString& why) {
+    m_step = Step::Idle;
+    Dialogs::instance().messageBox(
+        this,
+        QStringLiteral("The update list is not signed by the publisher of this installation, so nothing was "
+                       "updated.\n\n%1")
+            .arg(why),
+        QStringLiteral("Error"), Dialogs::Icon::Error, Dialogs::Buttons::Ok);
+    btn_preClick();
 }
 
 void TForm_Update::startFiles() {
@@ -366,6 +426,8 @@ void TForm_Update::startFiles() {
     Button2->setEnabled(true);
 
     m_list = IniDocument::load(updateFolder() + QStringLiteral("update.ini"));
+    if (!m_keyed)
+        Label4->setText(QStringLiteral("All files (not verified: Update.ini holds no publisher key)"));
     m_row = 0;
     m_lastResult = false;
     m_step = Step::Files;
@@ -393,14 +455,36 @@ void TForm_Update::nextFile() {
         }
         const auto installed = GetFileDate(ProgramFolder + name);
         if (!installed || listDateIsLater(date, *installed)) {
-            item->setText(2, QStringLiteral("Downloading"));
             UpdateFound = true;
+            // A signed list vouches for a file only through its hash.
+            const QString hashText = m_list.readString(FileList.at(m_row), QStringLiteral("sha256"), QString());
+            const std::optional<QByteArray> sha256 = parseSha256(hashText);
+            if (!sha256 && (m_keyed || !hashText.isEmpty())) {
+                item->setText(2, QStringLiteral("Refused"));
+                item->setToolTip(2, hashText.isEmpty()
+                                        ? QStringLiteral("The signed update list gives no sha256 for this file")
+                                        : QStringLiteral("The update list's sha256 for this file is not valid"));
+                setRowImage(row, 2);
+                m_lastResult = false;
+                continue;
+            }
+            item->setText(2, QStringLiteral("Downloading"));
+            QDateTime releasedAt;
+            try {
+                releasedAt = parseLocaleDateTime(date);
+            } catch (const PinletError&) {
+                // Unknown release: a part already there cannot be shown to belong to it.
+            }
             const QString dest = updateFolder() + name;
             QDir().mkpath(QFileInfo(dest).absolutePath());
             const QString url = Edt_url->text() + name;
             m_workerBusy = true;
             QMetaObject::invokeMethod(
-                m_worker, [worker = m_worker, url, dest] { worker->download(url, dest); }, Qt::QueuedConnection);
+                m_worker,
+                [worker = m_worker, url, dest, releasedAt, hash = sha256.value_or(QByteArray())] {
+                    worker->download(url, dest, releasedAt, hash);
+                },
+                Qt::QueuedConnection);
             return;
         }
         item->setText(2, QStringLiteral("Needn't Update"));
@@ -455,10 +539,15 @@ void TForm_Update::finishStep() {
         if (UpdateFound && !m_toCopy.isEmpty()) {
             m_step = Step::Finishing;
             m_workerBusy = true;
+            const QString exe = IniFile(ProgramFolder + QStringLiteral("Update.ini"))
+                                    .readString(QStringLiteral("chis"), QStringLiteral("exe"), QString());
+            // What is started again afterwards is what must be stopped now.
+            const QString file = programToStop(ProgramFolder, exe).value_or(ProgramFolder + mainProgramName);
             QMetaObject::invokeMethod(
                 m_worker,
-                [worker = m_worker, name = mainProgramName, file = ProgramFolder + mainProgramName,
-                 waitMs = endProcessWaitMs] { worker->endMainProgram(name, file, waitMs); },
+                [worker = m_worker, name = QFileInfo(file).fileName(), file, waitMs = endProcessWaitMs] {
+                    worker->endMainProgram(name, file, waitMs);
+                },
                 Qt::QueuedConnection);
             return;
         }

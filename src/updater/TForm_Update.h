@@ -2,6 +2,7 @@
 
 #include "HttpDownload.h"
 #include "IniFile.h"
+#include "UpdateSignature.h"
 
 #include <QStringList>
 #include <QThread>
@@ -87,6 +88,10 @@ private:
     void buildControls();
     void runPass();
     void updateListFetched(const HttpFetchResult& answer);
+    void fetchForList(const QString& url, qint64 maxBytes, std::function<void(const HttpFetchResult&)> then);
+    void acceptList(const QByteArray& body);
+    void listFailed();
+    void refuseList(const QString& why);
     void startFiles();
     void nextFile();
     void fileDownloaded(bool ok, const QString& error);
@@ -114,6 +119,10 @@ private:
     std::function<void()> m_heldAnswer;
     QList<QString> m_names; // per row: the safe relative name, empty when refused
     IniDocument m_list;
+    QString m_listUrl;
+    bool m_keyed = false; // Update.ini names a publisher key
+    std::optional<MinisignKey> m_key;
+    QString m_keyProblem;
     qsizetype m_row = 0;
     bool m_lastResult = false;
     QStringList m_toCopy;

@@ -2,6 +2,7 @@
 
 #include "LocaleDate.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -32,4 +33,17 @@ std::optional<QDateTime> GetFileDate(const QString& path) {
 
 bool listDateIsLater(const QString& listDate, const QDateTime& installed) {
     return parseLocaleDateTime(listDate) > installed;
+}
+
+std::optional<QString> programToStop(const QString& programFolder, const QString& exe) {
+    const QString text = exe.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString folder = QDir(programFolder).canonicalPath();
+    const QFileInfo info(QDir::isAbsolutePath(text) ? text : QDir(programFolder).filePath(text));
+    const QString file = info.canonicalFilePath();
+    if (folder.isEmpty() || file.isEmpty() || !info.isFile() || !file.startsWith(folder + u'/'))
+        return std::nullopt;
+    // A link is followed to the file it names: that file is what runs.
+    return file;
 }

@@ -15,3 +15,7 @@ std::optional<QDateTime> GetFileDate(const QString& path);
 // True when the list's date text is later than the installed file's time. Throws
 // PinletError "'<text>' is not a valid date and time" when the text cannot be read.
 bool listDateIsLater(const QString& listDate, const QDateTime& installed);
+
+// The program file that "exe" of Update.ini starts, when it is one in the program folder
+// (a name relative to it, or a path inside it); nothing for anything else.
+std::optional<QString> programToStop(const QString& programFolder, const QString& exe);

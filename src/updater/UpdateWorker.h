@@ -2,6 +2,8 @@
 
 #include "HttpDownload.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -16,7 +18,11 @@ public:
 
     HttpDownloader& downloader() { return m_download; }
 
-    void download(const QString& url, const QString& dest);
+    // Fetches one file of the release dated releasedAt (invalid: the date is unknown). A part
+    // in dest written before that date belongs to an earlier release and is started again.
+    // With sha256 (lower-case hex) the file must have that hash: a file that does not is
+    // fetched once more from its first byte, and removed when it fails again.
+    void download(const QString& url, const QString& dest, const QDateTime& releasedAt, const QByteArray& sha256);
     void endMainProgram(const QString& name, const QString& programFile, int waitMs);
 
 signals:
@@ -27,6 +33,9 @@ signals:
     void mainProgramEnded();
 
 private:
+    bool fetch(const QString& url, const QString& dest, const QDateTime& releasedAt, const QByteArray& sha256,
+               QString& why);
+
     HttpDownloader m_download;
     QElapsedTimer m_sinceProgress;
 };

@@ -2,7 +2,8 @@
 // answers the HEAD request with one part of the input and the ranged GET with the rest. The
 // download may fail; it may report success only when the file holds exactly the resource the
 // answers describe, and whatever it keeps after a failure must be the start of that resource,
-// since the next pass continues from there. Nothing else may appear in the target's folder.
+// since the next pass continues from there. A part as long as the resource or longer is
+// fetched again from byte 0. Nothing else may appear in the target's folder.
 //
 // Input: byte 0 says what the file holds before (bit 4: no file; else its low 4 bits give the
 // length of a partial file); bytes 1-2 (little-endian) the length of the HEAD answer; the rest
@@ -273,13 +274,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         requests = server.requests();
     }
 
+    const Answer head = parseAnswer(headBytes);
+    const Answer get = parseAnswer(getBytes);
+    qint64 length = -1;
+    const bool lengthKnown = headLength(head, length);
+    // A part as long as the file or longer is no part of it: the GET starts from byte 0.
+    const qint64 from = requests.size() == 2 && lengthKnown && resume > 0 && resume >= length ? 0 : resume;
+
     // HEAD, then a GET that asks for the rest from the file's length.
     FUZZ_CHECK(requests.size() <= 2, QByteArray::number(requests.size()));
     if (!requests.isEmpty())
         FUZZ_CHECK(requests[0].startsWith("HEAD /pinlet/file.bin HTTP/1.1\r\n"), requests[0]);
     if (requests.size() == 2)
         FUZZ_CHECK(requests[1].startsWith("GET /pinlet/file.bin HTTP/1.1\r\n") &&
-                       requests[1].contains("\r\nRANGE: bytes=" + QByteArray::number(resume) + "-\r\n"),
+                       requests[1].contains("\r\nRANGE: bytes=" + QByteArray::number(from) + "-\r\n"),
                    requests[1]);
 
     // The folder holds the target and nothing else.
@@ -288,21 +296,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(entries.isEmpty() || entries == QStringList{QStringLiteral("file.bin")}, entries.join(u' ').toUtf8());
 
     const QByteArray file = readBytes(dest);
-    const Answer head = parseAnswer(headBytes);
-    const Answer get = parseAnswer(getBytes);
-    qint64 length = -1;
-    const bool lengthKnown = headLength(head, length);
     const QByteArray what = (ok ? "success" : "failure (" + error.toUtf8() + ")") + ", file " + hexOf(file);
-    FUZZ_CHECK(file.left(resume) == partial, "the part there before changed: " + what);
+    FUZZ_CHECK(file.left(from) == partial.left(from), "the part there before changed: " + what);
     if (ok) {
         FUZZ_CHECK(lengthKnown, "success without a length: " + what);
         FUZZ_CHECK(file.size() == length, "success with a file of another length: " + what);
-        FUZZ_CHECK(resume == length || answersRange(get, resume, length), "success without the rest: " + what);
-        FUZZ_CHECK(file.mid(resume) == get.body.left(length - resume), "success with other bytes: " + what);
-    } else if (file.size() > resume) {
+        FUZZ_CHECK(from == length || answersRange(get, from, length), "success without the rest: " + what);
+        FUZZ_CHECK(file.mid(from) == get.body.left(length - from), "success with other bytes: " + what);
+    } else if (file.size() > from) {
         // Kept for the next pass: only the resource's own bytes, from where the file ended.
-        FUZZ_CHECK(lengthKnown && answersRange(get, resume, length) && file.size() <= length &&
-                       file.mid(resume) == get.body.left(file.size() - resume),
+        FUZZ_CHECK(lengthKnown && answersRange(get, from, length) && file.size() <= length &&
+                       file.mid(from) == get.body.left(file.size() - from),
                    "kept bytes that are not the resource's: " + what);
     }
     QDir(folder).removeRecursively();

@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QMutex>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -51,9 +53,109 @@ inline bool waitForPort(quint16 port, int timeoutMs) {
     return false;
 }
 
-// nginx on 127.0.0.1 with a prefix, configuration and logs of its own, serving root().
+inline bool runTool(const QString& program, const QStringList& args, const QString& folder, QString* error) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + u' ' + args.join(u' ') + QStringLiteral(": ") + p.errorString() + u' ' +
+                 QString::fromLocal8Bit(p.readAll());
+        return false;
+    }
+    return true;
+}
+
+// A certificate authority made for one test run with openssl, and a server certificate it
+// signs for 127.0.0.1 (also as "localhost").
+class TestAuthority {
+public:
+    bool make(QString* error) {
+        const QString d = m_dir.path();
+        writeConf(d + QStringLiteral("/server.ext"),
+                  "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                  "extendedKeyUsage=serverAuth\n");
+        return runTool(QStringLiteral("openssl"),
+                       {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                        "2", "-subj", "/CN=Pinlet test authority", "-keyout", "ca.key", "-out", "ca.pem", "-addext",
+                        "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"},
+                       d, error) &&
+               runTool(QStringLiteral("openssl"),
+                       {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+                        "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr"},
+                       d, error) &&
+               runTool(QStringLiteral("openssl"),
+                       {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                        "-days", "2", "-extfile", "server.ext", "-out", "server.pem"},
+                       d, error);
+    }
+    QString caFile() const { return m_dir.path() + QStringLiteral("/ca.pem"); }
+    QString certFile() const { return m_dir.path() + QStringLiteral("/server.pem"); }
+    QString keyFile() const { return m_dir.path() + QStringLiteral("/server.key"); }
+
+    // This process, and nothing else, trusts the authority besides the system's own.
+    void trustInThisProcess() const {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.addCaCertificates(QSslCertificate::fromPath(caFile()));
+        QSslConfiguration::setDefaultConfiguration(conf);
+    }
+
+private:
+    static void writeConf(const QString& path, const QByteArray& text) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+    }
+    QTemporaryDir m_dir;
+};
+
+// A minisign key pair made for one test run (without a password), and signatures made with
+// Debian's minisign tool.
+class MinisignSigner {
+public:
+    bool make(QString* error) {
+        return runTool(QStringLiteral("minisign"), {"-G", "-W", "-p", "key.pub", "-s", "key.sec"}, m_dir.path(), error);
+    }
+    // The key's base64 line, as Update.ini holds it.
+    QByteArray publicKeyLine() const {
+        QFile f(m_dir.path() + QStringLiteral("/key.pub"));
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        return lines.value(1).trimmed();
+    }
+    // The .minisig of bytes; legacy: over the bytes themselves instead of their BLAKE2b-512.
+    QByteArray sign(const QByteArray& bytes, bool legacy = false) const {
+        const QString file = m_dir.path() + QStringLiteral("/signed.htm");
+        QFile::remove(file + QStringLiteral(".minisig"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        QStringList args{"-S", "-s", "key.sec", "-m", "signed.htm"};
+        if (legacy)
+            args.append(QStringLiteral("-l"));
+        QString error;
+        if (!runTool(QStringLiteral("minisign"), args, m_dir.path(), &error))
+            qWarning("%s", qPrintable(error));
+        QFile sig(file + QStringLiteral(".minisig"));
+        sig.open(QIODevice::ReadOnly);
+        return sig.readAll();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// nginx on 127.0.0.1 with a prefix, configuration and logs of its own, serving root(); over
+// TLS when a certificate is given before start().
 class NginxServer {
 public:
+    void useTls(const QString& certFile, const QString& keyFile) {
+        m_cert = certFile;
+        m_key = keyFile;
+    }
+
     static QString binary() {
         for (const char* p : {"/usr/sbin/nginx", "/usr/local/sbin/nginx"})
             if (QFile::exists(QString::fromLatin1(p)))
@@ -74,17 +176,21 @@ public:
             const QString d = m_dir.path();
             QFile conf(d + QStringLiteral("/nginx.conf"));
             conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            conf.write(
-                QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
-                               "error_log %1/error.log;\nevents { worker_connections 64; }\n"
-                               "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/temp;\n"
-                               "  proxy_temp_path %1/temp;\n  fastcgi_temp_path %1/temp;\n  uwsgi_temp_path %1/temp;\n"
-                               "  scgi_temp_path %1/temp;\n  default_type application/octet-stream;\n"
-                               "  types { text/html htm; }\n  sendfile on;\n"
-                               "  server {\n    listen 127.0.0.1:%2;\n    root %1/root;\n    location / { }\n  }\n}\n")
-                    .arg(d)
-                    .arg(m_port)
-                    .toUtf8());
+            conf.write(QStringLiteral(
+                           "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
+                           "error_log %1/error.log;\nevents { worker_connections 64; }\n"
+                           "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/temp;\n"
+                           "  proxy_temp_path %1/temp;\n  fastcgi_temp_path %1/temp;\n  uwsgi_temp_path %1/temp;\n"
+                           "  scgi_temp_path %1/temp;\n  default_type application/octet-stream;\n"
+                           "  types { text/html htm; }\n  sendfile on;\n"
+                           "  server {\n    listen 127.0.0.1:%2%3;\n    root %1/root;\n    location / { }\n  }\n}\n")
+                           .arg(d)
+                           .arg(m_port)
+                           .arg(m_cert.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" ssl;\n    ssl_certificate %1;\n    ssl_certificate_key %2")
+                                          .arg(m_cert, m_key))
+                           .toUtf8());
             conf.close();
             m_process.setProcessChannelMode(QProcess::MergedChannels);
             // A test that crashes must not leave its server running.
@@ -122,7 +228,7 @@ public:
     quint16 port() const { return m_port; }
     QString root() const { return m_dir.path() + QStringLiteral("/root"); }
     QString url(const QString& path = QString()) const {
-        return QStringLiteral("http://127.0.0.1:%1/").arg(m_port) + path;
+        return QStringLiteral("%1://127.0.0.1:%2/").arg(m_cert.isEmpty() ? "http" : "https").arg(m_port) + path;
     }
     void put(const QString& name, const QByteArray& bytes) const {
         const QString path = root() + u'/' + name;
@@ -136,6 +242,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_cert;
+    QString m_key;
 };
 
 // A server that answers each connection with a script and records what it was sent.

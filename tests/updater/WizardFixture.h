@@ -32,10 +32,14 @@ struct WizardFixture {
         form.reset();
         setProgramFolderForTesting(QString());
     }
-    void writeSettings(const QString& listName, const QString& exe, const QList<QPair<QString, QString>>& servers) {
+    // publicKey: the "PublicKey" line of [chis], none when null.
+    void writeSettings(const QString& listName, const QString& exe, const QList<QPair<QString, QString>>& servers,
+                       const QByteArray& publicKey = QByteArray()) {
         QByteArray ini = "[chis]\nSubSys=" + listName.toUtf8() + "\n";
         if (!exe.isNull())
             ini += "exe=" + exe.toUtf8() + "\n";
+        if (!publicKey.isNull())
+            ini += "PublicKey=" + publicKey + "\n";
         ini += "[update]\n";
         for (const auto& s : servers)
             ini += s.first.toUtf8() + "=" + s.second.toUtf8() + "\n";

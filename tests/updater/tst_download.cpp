@@ -57,6 +57,8 @@ private slots:
     void flushAndStopFromAnotherThread();
     void beyondTwoGigabytes();
     void unreachableServer();
+    void overTls_data();
+    void overTls();
 
 private:
     NginxServer m_nginx;
@@ -115,6 +117,14 @@ void TestDownload::urlSplit_data() {
                                     << "[::1]:81"
                                     << "f"
                                     << "::1" << 81;
+    QTest::newRow("https, port 443 by default") << "HTTPS://up.example/u/f"
+                                                << "up.example"
+                                                << "u/f"
+                                                << "up.example" << 443;
+    QTest::newRow("https with port") << "https://127.0.0.1:8443/f"
+                                     << "127.0.0.1:8443"
+                                     << "f"
+                                     << "127.0.0.1" << 8443;
     QTest::newRow("port out of range") << "http://h:70000/f"
                                        << "h:70000"
                                        << "f"
@@ -133,7 +143,7 @@ void TestDownload::urlSplit() {
     QFETCH(int, port);
     QCOMPARE(UrlHost(url), host);
     QCOMPARE(UrlPath(url), path);
-    const auto split = hostAndPort(host);
+    const auto split = hostAndPort(host, isHttpsUrl(url) ? 443 : 80);
     QCOMPARE(split.first, hostName);
     if (!hostName.isEmpty())
         QCOMPARE(int(split.second), port);
@@ -209,7 +219,9 @@ void TestDownload::fromNginx_data() {
     QTest::newRow("empty file there") << qint64(10000) << qint64(0);
     QTest::newRow("partial") << qint64(300000) << qint64(123457);
     QTest::newRow("one byte missing") << qint64(300000) << qint64(299999);
-    QTest::newRow("already complete") << qint64(300000) << qint64(300000);
+    // A copy as long as the file or longer is an earlier release: fetched again from byte 0.
+    QTest::newRow("whole copy of an earlier release") << qint64(300000) << qint64(300000);
+    QTest::newRow("longer copy of an earlier release") << qint64(300000) << qint64(300100);
 }
 
 void TestDownload::fromNginx() {
@@ -219,7 +231,9 @@ void TestDownload::fromNginx() {
     QFETCH(qint64, existing);
     const QByteArray content = pattern(size);
     m_nginx.put(QStringLiteral("files/app.bin"), content);
-    if (existing >= 0)
+    if (existing >= size)
+        writeAll(dest(), pattern(existing, 99));
+    else if (existing >= 0)
         writeAll(dest(), content.left(existing));
     HttpDownloader d;
     qint64 lastReceived = 0, lastRemaining = -1, blocks = 0;
@@ -231,7 +245,7 @@ void TestDownload::fromNginx() {
     };
     QVERIFY2(d.DownloadFile(m_nginx.url(QStringLiteral("files/app.bin")), dest()), qPrintable(d.lastError));
     QCOMPARE(readAll(dest()), content);
-    const qint64 missing = size - std::max<qint64>(existing, 0);
+    const qint64 missing = existing >= size ? size : size - std::max<qint64>(existing, 0);
     QCOMPARE(lastReceived, missing);
     if (missing > 0)
         QCOMPARE(lastRemaining, missing);
@@ -381,12 +395,18 @@ void TestDownload::faults_data() {
         << head10
         << QByteArray("HTTP/1.1 206 Partial\r\nContent-Encoding: gzip\r\nContent-Range: bytes 4-9/10\r\n\r\nxxxxxx")
         << QByteArray("0123") << false << QByteArray("0123");
-    QTest::newRow("416 for a whole file")
-        << head10 << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\n\r\n") << whole << true << whole;
+    // A local file as long as the server's is asked for from byte 0: the range must say so.
+    QTest::newRow("a whole copy there is asked for again")
+        << head10 << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole << QByteArray("abcdefghij")
+        << true << whole;
+    QTest::newRow("a whole copy there, answered 416")
+        << head10 << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\n\r\n") << QByteArray("abcdefghij") << false
+        << QByteArray();
     QTest::newRow("416 for a part") << head10 << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\n\r\n")
                                     << QByteArray("0123") << false << QByteArray("0123");
     QTest::newRow("local part longer than the file")
-        << head10 << QByteArray() << QByteArray("0123456789AB") << false << QByteArray("0123456789AB");
+        << head10 << "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/10\r\n\r\n" + whole << QByteArray("0123456789AB")
+        << true << whole;
     QTest::newRow("not HTTP at all") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << QByteArray() << QByteArray() << false
                                      << QByteArray();
     QTest::newRow("closed before any answer")
@@ -613,8 +633,52 @@ void TestDownload::unreachableServer() {
     QVERIFY(!d.DownloadFile(QStringLiteral("http://127.0.0.1:99999/f"), dest()));
     QVERIFY(!d.DownloadFile(QStringLiteral("http:///f"), dest()));
     QVERIFY(!d.DownloadFile(QStringLiteral("https://127.0.0.1:%1/f").arg(port), dest()));
-    QVERIFY(d.lastError.contains(QStringLiteral("http://")));
+    QVERIFY2(d.lastError.startsWith(QStringLiteral("Cannot connect")), qPrintable(d.lastError));
+    QVERIFY(!d.DownloadFile(QStringLiteral("ftp://127.0.0.1:%1/f").arg(port), dest()));
+    QVERIFY(d.lastError.contains(QStringLiteral("https://")));
     QCOMPARE(readAll(dest()), QByteArray("part"));
+}
+
+void TestDownload::overTls_data() {
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<qint64>("existing");
+    QTest::newRow("fresh") << true << qint64(-1);
+    QTest::newRow("resumed") << true << qint64(70000);
+    QTest::newRow("certificate of an authority not trusted") << false << qint64(70000);
+}
+
+// nginx over TLS with a certificate of an authority made for this run; the trusted rows
+// trust it in this process only.
+void TestDownload::overTls() {
+    QFETCH(bool, trusted);
+    QFETCH(qint64, existing);
+    if (NginxServer::binary().isEmpty())
+        QSKIP("nginx is not available");
+    TestAuthority authority;
+    QString error;
+    QVERIFY2(authority.make(&error), qPrintable(error));
+    if (trusted)
+        authority.trustInThisProcess();
+    NginxServer server;
+    server.useTls(authority.certFile(), authority.keyFile());
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QByteArray content = pattern(200000, 5);
+    server.put(QStringLiteral("files/app.bin"), content);
+    if (existing >= 0)
+        writeAll(dest(), content.left(existing));
+    HttpDownloader d;
+    const QString url = server.url(QStringLiteral("files/app.bin"));
+    QVERIFY(url.startsWith(QStringLiteral("https://")));
+    const bool ok = d.DownloadFile(url, dest());
+    if (trusted) {
+        QVERIFY2(ok, qPrintable(d.lastError));
+        QCOMPARE(readAll(dest()), content);
+        QCOMPARE(d.ResumeOffset, std::max<qint64>(existing, 0));
+    } else {
+        QVERIFY(!ok);
+        QVERIFY2(d.lastError.startsWith(QStringLiteral("TLS error")), qPrintable(d.lastError));
+        QCOMPARE(readAll(dest()), content.left(existing));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

@@ -3,6 +3,7 @@
 #include "PinletError.h"
 #include "ProcessTable.h"
 #include "UpdateLogic.h"
+#include "UpdateSignature.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,11 @@
 class TestUpdateLogic : public QObject {
     Q_OBJECT
 private slots:
+    void publisherKeys_data();
+    void publisherKeys();
+    void sha256Values_data();
+    void sha256Values();
+    void programToStopInFolder();
     void safeNames_data();
     void safeNames();
     void dates_data();
@@ -343,6 +349,68 @@ void TestUpdateLogic::endProcessKillsWhatIgnoresTerm() {
     QVERIFY(stubborn->waitForFinished(10000));
     QCOMPARE(stubborn->exitStatus(), QProcess::CrashExit);
     QVERIFY(clock.elapsed() < 10000);
+}
+
+void TestUpdateLogic::publisherKeys_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("taken");
+    const QByteArray id = "\x01\x02\x03\x04\x05\x06\x07\x08", pk(32, '\x5a');
+    const QByteArray good = ("Ed" + id + pk).toBase64();
+    QTest::newRow("minisign's line") << good << true;
+    QTest::newRow("blanks around") << " " + good + "\r" << true;
+    QTest::newRow("the whole .pub file") << "untrusted comment: minisign public key\n" + good << false;
+    QTest::newRow("another algorithm") << ("Ex" + id + pk).toBase64() << false;
+    QTest::newRow("a byte short") << ("Ed" + id + pk.left(31)).toBase64() << false;
+    QTest::newRow("not base64") << QByteArray(good).replace(10, 1, "*") << false;
+    QTest::newRow("padding added") << good + "==" << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestUpdateLogic::publisherKeys() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, taken);
+    QString why;
+    const auto key = parseMinisignKey(line, &why);
+    QCOMPARE(key.has_value(), taken);
+    QCOMPARE(why.isEmpty(), taken);
+    if (key) {
+        QCOMPARE(key->keyId, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08"));
+        QCOMPARE(key->publicKey, QByteArray(32, '\x5a'));
+    }
+}
+
+void TestUpdateLogic::sha256Values_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("value");
+    const QByteArray hex = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    QTest::newRow("lower case") << QString::fromLatin1(hex) << hex;
+    QTest::newRow("upper case, blanks around") << QString::fromLatin1(" " + hex.toUpper() + " ") << hex;
+    QTest::newRow("a digit short") << QString::fromLatin1(hex.left(63)) << QByteArray();
+    QTest::newRow("not hex") << QString::fromLatin1(hex.left(63) + "g") << QByteArray();
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestUpdateLogic::sha256Values() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, value);
+    QCOMPARE(parseSha256(text).value_or(QByteArray()), value);
+}
+
+void TestUpdateLogic::programToStopInFolder() {
+    QTemporaryDir outer;
+    const QString folder = outer.path() + QStringLiteral("/prog/");
+    QDir().mkpath(folder + QStringLiteral("bin"));
+    for (const QString& f : {folder + "Pinlet", folder + "bin/tool", outer.path() + "/outside"}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(outer.path() + QStringLiteral("/outside"), folder + QStringLiteral("link")));
+    QCOMPARE(programToStop(folder, QStringLiteral("Pinlet")), std::optional<QString>(folder + "Pinlet"));
+    QCOMPARE(programToStop(folder, QStringLiteral("bin/tool")), std::optional<QString>(folder + "bin/tool"));
+    QCOMPARE(programToStop(folder, folder + QStringLiteral("Pinlet")), std::optional<QString>(folder + "Pinlet"));
+    for (const QString& refused : {QStringLiteral("../outside"), outer.path() + QStringLiteral("/outside"),
+                                   QStringLiteral("link"), QStringLiteral("missing"), QStringLiteral("bin"), QString()})
+        QVERIFY2(!programToStop(folder, refused), qPrintable(refused));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateLogic)

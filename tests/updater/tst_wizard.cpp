@@ -527,7 +527,10 @@ void TestWizard::fullDisk() {
 // comes while the download runs.
 void TestWizard::stopDuringLastFileWaits() {
     const QByteArray big = pattern(300000, 3);
-    const auto site = heldSite("[big.bin]\ndatetime=" + kNew.toUtf8() + "\n", {{QStringLiteral("big.bin"), big}},
+    // Released before the part is written: the part belongs to this release.
+    const QByteArray released =
+        QDateTime::currentDateTime().addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const auto site = heldSite("[big.bin]\ndatetime=" + released + "\n", {{QStringLiteral("big.bin"), big}},
                                QStringLiteral("big.bin"), 100000);
     WizardFixture fx;
     fx.writeSettings(QStringLiteral("pinlet"), QStringLiteral("Pinlet"),

@@ -3,7 +3,10 @@
 #include "PinletError.h"
 
 #include <QElapsedTimer>
+#include <QSslSocket>
+#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +45,8 @@ TcpConnection::Wait waitFor(int fd, short events, int timeoutMs, const TcpConnec
 }
 } // namespace
 
+TcpConnection::TcpConnection() = default;
+
 TcpConnection::~TcpConnection() {
     close();
 }
@@ -50,10 +55,18 @@ void TcpConnection::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    if (m_tls) {
+        m_tls->abort();
+        m_tls.reset();
+    }
 }
 
-void TcpConnection::open(const QString& host, quint16 port, int timeoutMs) {
+void TcpConnection::open(const QString& host, quint16 port, int timeoutMs, bool tls) {
     close();
+    if (tls) {
+        openTls(host, port, timeoutMs);
+        return;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -103,6 +116,10 @@ void TcpConnection::open(const QString& host, quint16 port, int timeoutMs) {
 }
 
 void TcpConnection::sendAll(const QByteArray& data) {
+    if (m_tls) {
+        sendTls(data);
+        return;
+    }
     if (m_fd < 0)
         throw PinletError(QStringLiteral("Not connected"));
     qint64 sent = 0;
@@ -124,12 +141,20 @@ void TcpConnection::sendAll(const QByteArray& data) {
 }
 
 TcpConnection::Wait TcpConnection::waitReadable(int timeoutMs) {
+    if (m_tls)
+        return waitTls(timeoutMs);
     if (m_fd < 0)
         return Wait::Ready;
     return waitFor(m_fd, POLLIN, timeoutMs, m_idle);
 }
 
 qint64 TcpConnection::receiveNow(char* buffer, std::size_t size) {
+    if (m_tls) {
+        if (m_tls->bytesAvailable() > 0)
+            return m_tls->read(buffer, qint64(size));
+        // Bytes that wait undecrypted are taken in by the next wait.
+        return m_tls->state() == QAbstractSocket::ConnectedState ? -1 : 0;
+    }
     if (m_fd < 0)
         return 0;
     for (;;) {
@@ -143,5 +168,77 @@ qint64 TcpConnection::receiveNow(char* buffer, std::size_t size) {
         if (errno == ECONNRESET)
             return 0;
         throw socketError(QStringLiteral("Receive failed"), errno);
+    }
+}
+
+// QSslSocket's own waits run without an event loop; they are cut into slices like the plain
+// socket's, so that a stop ends them soon.
+void TcpConnection::openTls(const QString& host, quint16 port, int timeoutMs) {
+    if (!QSslSocket::supportsSsl())
+        throw PinletError(QStringLiteral("TLS is not available on this system"));
+    m_tls = std::make_unique<QSslSocket>();
+    m_tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_tls->setPeerVerifyName(host);
+    m_tls->connectToHostEncrypted(host, port);
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_tls->isEncrypted()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (m_tls->waitForEncrypted(int(std::clamp<qint64>(left, 1, kSliceMs))))
+            break;
+        const QList<QSslError> errors = m_tls->sslHandshakeErrors();
+        if (!errors.isEmpty()) {
+            QStringList texts;
+            for (const QSslError& e : errors)
+                texts.append(e.errorString());
+            const QString why = QStringLiteral("TLS error with %1: %2").arg(host, texts.join(QStringLiteral("; ")));
+            close();
+            throw PinletError(why);
+        }
+        if (m_tls->state() == QAbstractSocket::UnconnectedState) {
+            const QString why = m_tls->error() == QAbstractSocket::SslHandshakeFailedError
+                                    ? QStringLiteral("TLS error with %1: %2").arg(host, m_tls->errorString())
+                                    : QStringLiteral("Cannot connect to %1: %2").arg(host, m_tls->errorString());
+            close();
+            throw PinletError(why);
+        }
+        if (clock.elapsed() >= timeoutMs || (m_idle && !m_idle())) {
+            close();
+            throw PinletError(QStringLiteral("Cannot connect to %1: timed out").arg(host));
+        }
+    }
+}
+
+void TcpConnection::sendTls(const QByteArray& data) {
+    if (m_tls->write(data) != data.size())
+        throw PinletError(QStringLiteral("Send failed: %1").arg(m_tls->errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    while (m_tls->encryptedBytesToWrite() > 0 || m_tls->bytesToWrite() > 0) {
+        if (m_tls->waitForBytesWritten(kSliceMs))
+            continue;
+        if (m_tls->state() != QAbstractSocket::ConnectedState)
+            throw PinletError(QStringLiteral("Send failed: %1").arg(m_tls->errorString()));
+        if (clock.elapsed() >= 60000)
+            throw PinletError(QStringLiteral("Send timed out"));
+        if (m_idle && !m_idle())
+            throw PinletError(QStringLiteral("Send stopped"));
+    }
+}
+
+TcpConnection::Wait TcpConnection::waitTls(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (m_tls->bytesAvailable() > 0 || m_tls->state() != QAbstractSocket::ConnectedState)
+            return Wait::Ready;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return Wait::TimedOut;
+        const int slice = m_idle ? int(std::min<qint64>(left, kSliceMs)) : int(left);
+        if (m_tls->waitForReadyRead(slice))
+            continue;
+        if (m_idle && !m_idle())
+            return Wait::Aborted;
     }
 }

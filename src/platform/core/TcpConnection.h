@@ -4,9 +4,14 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
-// A blocking TCP client connection. Every wait is cut into short slices; between slices the
-// idle callback runs and may abort the wait (a stop asked for from another thread).
+class QSslSocket;
+
+// A blocking TCP client connection, plain or over TLS. Every wait is cut into short slices;
+// between slices the idle callback runs and may abort the wait (a stop asked for from another
+// thread). A TLS connection checks the server's certificate against the system's store (Qt's
+// default TLS configuration) and the host name; it needs no event loop.
 class TcpConnection {
 public:
     // Returns false to abort the wait that is running.
@@ -14,17 +19,18 @@ public:
 
     enum class Wait { Ready, TimedOut, Aborted };
 
-    TcpConnection() = default;
+    TcpConnection();
     ~TcpConnection();
     TcpConnection(const TcpConnection&) = delete;
     TcpConnection& operator=(const TcpConnection&) = delete;
 
     void setIdle(Idle idle) { m_idle = std::move(idle); }
 
-    // Resolves host and connects; throws PinletError on failure.
-    void open(const QString& host, quint16 port, int timeoutMs);
+    // Resolves host and connects, with TLS when tls is set; throws PinletError on failure, with
+    // the TLS error when the handshake or the certificate fails.
+    void open(const QString& host, quint16 port, int timeoutMs, bool tls = false);
     void close();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd >= 0 || m_tls; }
 
     // Sends all of data; throws PinletError on failure.
     void sendAll(const QByteArray& data);
@@ -35,6 +41,11 @@ public:
     qint64 receiveNow(char* buffer, std::size_t size);
 
 private:
+    void openTls(const QString& host, quint16 port, int timeoutMs);
+    void sendTls(const QByteArray& data);
+    Wait waitTls(int timeoutMs);
+
     int m_fd = -1;
+    std::unique_ptr<QSslSocket> m_tls;
     Idle m_idle;
 };
