@@ -3,6 +3,7 @@
 #include "BrowserAddress.h"
 #include "ErrorReport.h"
 #include "InstanceGuard.h"
+#include "FrontPage.h"
 #include "LinkSources.h"
 #include "PinletApp.h"
 #include "ProductInfo.h"

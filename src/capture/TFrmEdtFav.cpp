@@ -8,6 +8,7 @@
 #include "FavHint.h"
 #include "FavoriteCatalog.h"
 #include "FileText.h"
+#include "FrontPage.h"
 #include "LinkSources.h"
 #include "Store.h"
 #include "TFrmFav.h"
@@ -125,6 +126,7 @@ void TFrmEdtFav::createControls() {
     connect(m_btnDownload, &QPushButton::clicked, this, [this] { BtnDownloadClick(); });
     connect(m_edtUrl, &QLineEdit::textChanged, this, [this] { EdtUrlChange(); });
     connect(m_edtUrl, &QLineEdit::textChanged, this, &TFrmEdtFav::showDuplicate);
+    connect(m_edtUrl, &QLineEdit::textEdited, this, [this] { m_urlEdited = true; });
 }
 
 void TFrmEdtFav::FormCreate() {
@@ -168,7 +170,8 @@ void TFrmEdtFav::FormShow() {
         m_edtComment->clear();
         m_edtUrl->clear();
         m_btnApd->setDefault(true);
-        const EditorFields browser = FieldsFromFrontBrowser();
+        m_frontPage = TakeFrontPage(this);
+        const EditorFields browser = m_frontPage->fields();
         setFields(browser.name, browser.comment, browser.url);
         const int page = m_main ? m_main->pageControl()->currentIndex() : -1;
         m_cmbCate->setCurrentIndex(page < m_cmbCate->count() ? page : -1);
@@ -177,7 +180,9 @@ void TFrmEdtFav::FormShow() {
         if (!dropped.isEmpty()) {
             const EditorFields file = FieldsFromDrop(dropped, DroppedTitle);
             setFields(file.name, file.comment, file.url);
+            m_urlEdited = true;
         }
+        connect(m_frontPage, &FrontPage::addressChanged, this, &TFrmEdtFav::takeBrowserAddress);
     } else {
         m_btnEdt->setDefault(true);
         m_record = st.CurrentFavorite;
@@ -191,8 +196,16 @@ void TFrmEdtFav::FormShow() {
             m_cmbCate->setEditText(QString());
         setFields(rec.name(), rec.comment(), rec.url());
     }
-    // Whether the video button is there is decided once, as the editor shows; typing only
-    // enables or disables it.
+    placeVideoButton();
+    showDuplicate();
+    // Shown over the main window that was just raised.
+    raise();
+    activateWindow();
+}
+
+void TFrmEdtFav::placeVideoButton() {
+    // Whether the video button is there is decided as the editor shows (and when the browser's
+    // address arrives later); typing only enables or disables it.
     const bool video = IsVideoLink(m_edtUrl->text());
     m_btnDownload->setVisible(video);
     m_edtUrl->resize(EditorUrlFieldWidth(video), m_edtUrl->height());
@@ -200,10 +213,14 @@ void TFrmEdtFav::FormShow() {
     // Beside the video button the line ends where the button begins.
     m_lblDuplicate->resize(video ? m_btnDownload->x() - kDuplicateLine.x() - 4 : kDuplicateLine.width(),
                            kDuplicateLine.height());
+}
+
+void TFrmEdtFav::takeBrowserAddress(const QString& address) {
+    if (m_urlEdited || EditMode || address.isEmpty())
+        return;
+    m_edtUrl->setText(address);
+    placeVideoButton();
     showDuplicate();
-    // Shown over the main window that was just raised.
-    raise();
-    activateWindow();
 }
 
 bool TFrmEdtFav::eventFilter(QObject* watched, QEvent* event) {
@@ -341,6 +358,7 @@ void TFrmEdtFav::DropOnEditor(const QMimeData* data) {
     for (const DroppedItem& item : DroppedItems(data)) {
         const EditorFields f = FieldsFromDrop(item.handOver(), item.title);
         setFields(f.name, f.comment, f.url);
+        m_urlEdited = true;
     }
 }
 
