@@ -199,6 +199,14 @@ void TestChromiumSession::sessionFileOfProcess_data() {
     QTest::newRow("last used profile outside the folder")
         << QStringList{} << "Brave-browser" << R"({"profile":{"last_used":"../../x"}})"
         << "config/BraveSoftware/Brave-Browser/Default/Sessions/Session_3";
+    // The browser's own process shows its arguments as one text, joined by blanks.
+    QTest::newRow("one text, a folder with blanks, pages after the options")
+        << QStringList{"JOINED", "--no-sandbox", "--user-data-dir=DATA 2", "--profile-directory=Profile 1",
+                       "http://127.0.0.1/a b"}
+        << "Chromium" << "" << "DATA 2/Profile 1/Sessions/Session_1";
+    QTest::newRow("one text, the folder last")
+        << QStringList{"JOINED", "--user-data-dir=DATA 2", "http://127.0.0.1/a"} << "Chromium" << ""
+        << "DATA 2/Default/Sessions/Session_3";
     QTest::newRow("Firefox has none") << QStringList{"--user-data-dir=DATA"} << "firefox" << "" << "";
     QTest::newRow("a profile without sessions")
         << QStringList{"--user-data-dir=DATA", "--profile-directory=Empty"} << "Chromium" << "" << "";
@@ -224,7 +232,7 @@ void TestChromiumSession::sessionFileOfProcess() {
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
     };
-    for (const QString& data : {QStringLiteral("DATA"), QStringLiteral("config/chromium"),
+    for (const QString& data : {QStringLiteral("DATA"), QStringLiteral("DATA 2"), QStringLiteral("config/chromium"),
                                 QStringLiteral("config/BraveSoftware/Brave-Browser")}) {
         make(data + "/Default/Sessions/Session_1", 300);
         make(data + "/Default/Sessions/Session_2", 200);
@@ -250,8 +258,18 @@ void TestChromiumSession::sessionFileOfProcess() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("config"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral("/bin/sh"), QStringList{"-c", "sleep 30; true", "chromium"} + arguments);
+    if (arguments.value(0) == QLatin1String("JOINED"))
+        process.start(QStringLiteral("/bin/bash"), {"-c", "exec -a \"$0\" cat", "chromium " + arguments.mid(1).join(u' ')});
+    else
+        process.start(QStringLiteral("/bin/sh"), QStringList{"-c", "sleep 30; true", "chromium"} + arguments);
     QVERIFY(process.waitForStarted());
+    // Until the shell has become the program, its command line is the shell's.
+    auto commandLine = [&process] {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    if (arguments.value(0) == QLatin1String("JOINED"))
+        QTRY_VERIFY(commandLine().startsWith("chromium "));
     const QString found = ChromiumSessionFile(process.processId(), wmClass);
     process.kill();
     process.waitForFinished();

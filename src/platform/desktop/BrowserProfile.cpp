@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 namespace {
 
 constexpr qint64 kMaxProcFile = 1 << 20;
@@ -27,6 +29,26 @@ QString option(const QList<QByteArray>& args, const QByteArray& name) {
             return QFile::decodeName(args[i + 1]);
     }
     return {};
+}
+
+// The browser process rewrites its command line into one text, arguments joined by blanks, and
+// its environment with it. A value then runs to the next option; where a path holds blanks, or
+// pages follow the last option, it is the longest part of that which names existing.
+QString joinedOption(const QByteArray& joined, const QByteArray& name, const std::function<bool(const QString&)>& exists) {
+    const qsizetype at = joined.indexOf(' ' + name + '=');
+    if (at < 0)
+        return {};
+    const qsizetype from = at + name.size() + 2;
+    const qsizetype next = joined.indexOf(" --", from);
+    QByteArray value = joined.mid(from, next < 0 ? -1 : next - from);
+    for (;;) {
+        if (exists(QFile::decodeName(value)))
+            return QFile::decodeName(value);
+        const qsizetype blank = value.lastIndexOf(' ');
+        if (blank <= 0)
+            return {};
+        value.truncate(blank);
+    }
 }
 
 // The user's configuration folder as the browser process sees it.
@@ -87,16 +109,20 @@ QString ChromiumSessionFile(qint64 pid, const QString& wmClass) {
         return {};
     QString folder = ChromiumConfigFolder(wmClass);
     if (folder.isEmpty())
-        folder = ChromiumConfigFolder(QFileInfo(QFile::decodeName(args.first())).fileName());
+        folder = ChromiumConfigFolder(QFileInfo(QFile::decodeName(args.first().split(' ').first())).fileName());
     if (folder.isEmpty())
         return {};
 
-    QString userData = option(args, "--user-data-dir");
-    if (userData.isEmpty())
-        userData = configHome(pid) + u'/' + folder;
-    else if (QDir::isRelativePath(userData))
-        userData = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() + u'/' + userData;
-    QString profile = option(args, "--profile-directory");
+    const QString cwd = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+    auto absolute = [&cwd](const QString& path) { return QDir::isRelativePath(path) ? cwd + u'/' + path : path; };
+    const bool joined = args.size() <= 2 && args.first().contains(' ');
+    QString userData = joined ? joinedOption(args.first(), "--user-data-dir",
+                                             [&](const QString& p) { return QFileInfo(absolute(p)).isDir(); })
+                              : option(args, "--user-data-dir");
+    userData = userData.isEmpty() ? configHome(pid) + u'/' + folder : absolute(userData);
+    QString profile = joined ? joinedOption(args.first(), "--profile-directory",
+                                            [&](const QString& p) { return QFileInfo(userData + u'/' + p).isDir(); })
+                             : option(args, "--profile-directory");
     if (profile.isEmpty() || profile.contains(u'/'))
         profile = lastUsedProfile(userData);
     if (profile.isEmpty())
