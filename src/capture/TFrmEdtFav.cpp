@@ -170,9 +170,13 @@ void TFrmEdtFav::FormShow() {
         m_edtComment->clear();
         m_edtUrl->clear();
         m_btnApd->setDefault(true);
-        m_frontPage = TakeFrontPage(this);
-        const EditorFields browser = m_frontPage->fields();
-        setFields(browser.name, browser.comment, browser.url);
+        // A dropped item fills every field: the browser in front is not asked then.
+        if (dropped.isEmpty()) {
+            m_frontPage = TakeFrontPage(this);
+            const EditorFields browser = m_frontPage->fields();
+            setFields(browser.name, browser.comment, browser.url);
+            connect(m_frontPage, &FrontPage::addressChanged, this, &TFrmEdtFav::takeBrowserAddress);
+        }
         const int page = m_main ? m_main->pageControl()->currentIndex() : -1;
         m_cmbCate->setCurrentIndex(page < m_cmbCate->count() ? page : -1);
         if (m_main)
@@ -182,7 +186,6 @@ void TFrmEdtFav::FormShow() {
             setFields(file.name, file.comment, file.url);
             m_urlEdited = true;
         }
-        connect(m_frontPage, &FrontPage::addressChanged, this, &TFrmEdtFav::takeBrowserAddress);
     } else {
         m_btnEdt->setDefault(true);
         m_record = st.CurrentFavorite;

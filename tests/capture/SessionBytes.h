@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <optional>
+
 // Session files of a Chromium-family browser ("SNSS", version 3), command by command, as the
 // browser writes them.
 class SessionBytes {

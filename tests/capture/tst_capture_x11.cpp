@@ -6,6 +6,7 @@
 #include "GlobalHotkey.h"
 #include "ProgramRun.h"
 #include "RecordBytes.h"
+#include "SessionBytes.h"
 #include "TFrmEdtFav.h"
 #include "TFrmFav.h"
 #include "TFrmMain.h"
@@ -13,7 +14,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Xlib last: its macros (None, Status, ...) clash with names in the headers above.
@@ -29,6 +32,8 @@ private slots:
     void frontBrowserWindowInTreeOrder();
     void frontBrowserWindowInStackingList();
     void editorFilledFromBrowserWindow();
+    void editorTakesAddressArrivingLater_data();
+    void editorTakesAddressArrivingLater();
     void hotkeyIsExactlyControlD();
     void hotkeyHeldElsewhereIsRefused();
     void dropZoneOutOfTaskbar();
@@ -127,6 +132,69 @@ void TestCaptureX11::editorFilledFromBrowserWindow() {
     QCOMPARE(driver.opened, 1);
     // The address comes through the accessibility bus, which a plain X window does not offer.
     QCOMPARE(fields, (QStringList{"Cat video", "YouTube - Cat video", "", "Videos"}));
+}
+
+void TestCaptureX11::editorTakesAddressArrivingLater_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("field untouched: the newer address follows") << false;
+    QTest::newRow("typed into: the field stays the user's") << true;
+}
+
+// A Chromium window whose browser is not on the accessibility bus: the address comes from its
+// session file after the editor showed, and again when the browser writes a newer one.
+void TestCaptureX11::editorTakesAddressArrivingLater() {
+    QFETCH(bool, typed);
+    // No bus here: the session file is the only source.
+    const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pinlet-no-bus");
+    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore); });
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nNews=1\n[Size]\nCateID=1\n[FavID]\nNewID=3\n");
+    FakeDialogs d;
+    QTemporaryDir profile;
+    QVERIFY(profile.isValid());
+    QDir().mkpath(profile.filePath("Default/Sessions"));
+    const QString sessionFile = profile.filePath("Default/Sessions/Session_13400000000000000");
+    auto writeSession = [&](const QByteArray& url) {
+        QFile f(sessionFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(SessionBytes().window(1, 10, {url}, 0).activeWindow(1).bytes());
+    };
+    writeSession("http://127.0.0.1/first");
+    // A process that runs as the browser would, with its profile on the command line.
+    QProcess browserProcess;
+    browserProcess.start(QStringLiteral("/bin/sh"),
+                         {"-c", "sleep 60; true", "chromium", "--user-data-dir=" + profile.path()});
+    QVERIFY(browserProcess.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        browserProcess.kill();
+        browserProcess.waitForFinished();
+    });
+    FakeBrowserWindow browser("Chromium", "Cat video - Chromium", {}, long(browserProcess.processId()));
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
+    QStringList fields;
+    EditorDriver driver({[&](TFrmEdtFav* e) {
+        auto* url = e->findChild<QLineEdit*>("EdtUrl");
+        QTRY_COMPARE(url->text(), QStringLiteral("http://127.0.0.1/first"));
+        if (typed) {
+            url->setFocus();
+            QTest::keyClicks(url, "x");
+        }
+        // The browser writes its session again after a tab switch.
+        QTest::qWait(200);
+        writeSession("http://127.0.0.1/second");
+        if (typed)
+            QTest::qWait(3500);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(url->text(), QStringLiteral("http://127.0.0.1/second"), 5000);
+        for (const char* name : {"EdtName", "EdtComment", "EdtUrl"})
+            fields.append(e->findChild<QLineEdit*>(name)->text());
+    }});
+    w.hotykey();
+    QCOMPARE(driver.opened, 1);
+    QCOMPARE(fields, (QStringList{"Cat video", "Cat video",
+                                  typed ? "http://127.0.0.1/firstx" : "http://127.0.0.1/second"}));
 }
 
 void TestCaptureX11::hotkeyIsExactlyControlD() {
