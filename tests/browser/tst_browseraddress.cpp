@@ -430,6 +430,8 @@ void TestBrowserAddress::chromiumWindows() {
     qint64 took = -1;
     QString address = readFrontPage(*front, 2000, &took);
     qInfo("first look-up: %lld ms", took);
+    // Late on a busy machine, but never another text, such as the address bar's without its scheme.
+    QVERIFY2(address.isEmpty() || address == expected, qPrintable(address));
     for (int i = 0; i < 5 && address != expected; ++i)
         address = readFrontPage(*front, 2000);
     QCOMPARE(address, expected);
