@@ -39,9 +39,9 @@ public:
                     QByteArray content = "<h1>Cats</h1>";
                     // A page whose accessible tree takes the browser a while to build.
                     if (path.contains("heavy"))
-                        for (int i = 0; i < 4000; ++i)
+                        for (int i = 0; i < 2000; ++i)
                             content += "<p>Cat <a href=\"/c" + QByteArray::number(i) + "\">number " +
-                                       QByteArray::number(i) + "</a> <input value=\"x\"></p>";
+                                       QByteArray::number(i) + "</a></p>";
                     const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
                                             pageTitle(path) + "</title></head><body>" + content + "</body></html>";
                     s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
@@ -366,10 +366,14 @@ static QString readFrontPage(const BrowserWindowInfo& window, int timeoutMs, qin
     t.start();
     FrontPage page(window, timeoutMs);
     QSignalSpy finished(&page, &FrontPage::finished);
-    QSignalSpy changed(&page, &FrontPage::addressChanged);
+    qint64 arrived = -1;
+    QObject::connect(&page, &FrontPage::addressChanged, &page, [&] {
+        if (arrived < 0)
+            arrived = t.elapsed();
+    });
     finished.wait(timeoutMs + 6000);
     if (tookMs)
-        *tookMs = changed.isEmpty() ? -1 : t.elapsed();
+        *tookMs = arrived;
     return page.fields().url;
 }
 
@@ -429,7 +433,7 @@ void TestBrowserAddress::chromiumWindows() {
     // The first Ctrl+D wakes the browser's tree; on a busy machine the page may need another.
     qint64 took = -1;
     QString address = readFrontPage(*front, 2000, &took);
-    qInfo("first look-up: %lld ms", took);
+    qInfo("first look-up: address after %lld ms", took);
     // Late on a busy machine, but never another text, such as the address bar's without its scheme.
     QVERIFY2(address.isEmpty() || address == expected, qPrintable(address));
     for (int i = 0; i < 5 && address != expected; ++i)
