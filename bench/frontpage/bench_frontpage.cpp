@@ -47,8 +47,8 @@ public:
                     QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bench page " +
                                       path.mid(1) + "</title></head><body>";
                     for (int i = 0; i < 300; ++i)
-                        body += "<p>Line <a href=\"/l" + QByteArray::number(i) + "\">" + QByteArray::number(i) +
-                                "</a></p>";
+                        body +=
+                            "<p>Line <a href=\"/l" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "</a></p>";
                     body += "</body></html>";
                     s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
                              "Content-Length: " +
@@ -60,7 +60,9 @@ public:
         });
         listen(QHostAddress::LocalHost);
     }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
+    }
 };
 
 void makeFavorites(const QString& folder, int count) {
@@ -88,9 +90,9 @@ void makeFavorites(const QString& folder, int count) {
 }
 
 bool accessibilityEnabled() {
-    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     m.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
     return reply.type() == QDBusMessage::ReplyMessage &&
@@ -99,9 +101,14 @@ bool accessibilityEnabled() {
 
 QStringList browserArguments(const QString& browser, const QString& home, QProcessEnvironment& env) {
     if (browser == QLatin1String("chromium")) {
-        QStringList args{"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                         "--disable-component-update", "--disable-sync", "--disable-gpu",
-                         "--password-store=basic", "--user-data-dir=" + home + "/profile"};
+        QStringList args{"--no-first-run",
+                         "--no-default-browser-check",
+                         "--disable-background-networking",
+                         "--disable-component-update",
+                         "--disable-sync",
+                         "--disable-gpu",
+                         "--password-store=basic",
+                         "--user-data-dir=" + home + "/profile"};
         if (::geteuid() == 0)
             args << QStringLiteral("--no-sandbox");
         return args;

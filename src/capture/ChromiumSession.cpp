@@ -122,10 +122,9 @@ struct Session {
             const QByteArray title = r.bytes(2);
             if (!r.ok())
                 return false;
-            navigations.insert({tab, index},
-                               {QString::fromUtf8(url),
-                                QString::fromUtf16(reinterpret_cast<const char16_t*>(title.constData()),
-                                                   title.size() / 2)});
+            navigations.insert({tab, index}, {QString::fromUtf8(url),
+                                              QString::fromUtf16(reinterpret_cast<const char16_t*>(title.constData()),
+                                                                 title.size() / 2)});
             break;
         }
         default:

@@ -67,7 +67,12 @@ FrontPage::FrontPage(std::optional<BrowserWindowInfo> window, int timeoutMs, QOb
             return;
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [self, address, last] { if (self) self->take(address, last); }, Qt::QueuedConnection);
+                app,
+                [self, address, last] {
+                    if (self)
+                        self->take(address, last);
+                },
+                Qt::QueuedConnection);
     };
     // A thread of its own, left to end by itself: a browser that does not answer holds nothing up,
     // not even the program's exit.

@@ -12,9 +12,9 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -59,7 +59,6 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
     }
 };
-
 
 QDBusMessage statusCall(const QString& method, const QVariantList& args) {
     QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -320,7 +319,6 @@ void TestBrowserAddress::addressOfVisiblePage() {
 
     program.stop();
 }
-
 
 QProcessEnvironment TestBrowserAddress::browserEnvironment(const QTemporaryDir& home) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,10 +1,10 @@
 #include "AppState.h"
 #include "BrowserProbe.h"
-#include "ProgramWindows.h"
 #include "EditorDriver.h"
 #include "FakeDialogs.h"
 #include "GlobalHotkey.h"
 #include "ProgramRun.h"
+#include "ProgramWindows.h"
 #include "RecordBytes.h"
 #include "SessionBytes.h"
 #include "TFrmEdtFav.h"
@@ -193,8 +193,8 @@ void TestCaptureX11::editorTakesAddressArrivingLater() {
     }});
     w.hotykey();
     QCOMPARE(driver.opened, 1);
-    QCOMPARE(fields, (QStringList{"Cat video", "Cat video",
-                                  typed ? "http://127.0.0.1/firstx" : "http://127.0.0.1/second"}));
+    QCOMPARE(fields,
+             (QStringList{"Cat video", "Cat video", typed ? "http://127.0.0.1/firstx" : "http://127.0.0.1/second"}));
 }
 
 void TestCaptureX11::hotkeyIsExactlyControlD() {

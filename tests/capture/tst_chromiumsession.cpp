@@ -46,34 +46,39 @@ void TestChromiumSession::activePage_data() {
 
     QTest::newRow("one window, second tab selected")
         << SessionBytes().window(1, 10, {kA, kB}, 1).bytes() << std::optional(page(kB));
-    QTest::newRow("active window among two")
-        << SessionBytes().window(1, 10, {kA}, 0).window(2, 20, {kB, kC}, 0).activeWindow(2).activeWindow(1)
-               .activeWindow(2).bytes()
-        << std::optional(page(kB, 2));
-    QTest::newRow("two windows, none active") << SessionBytes().window(1, 10, {kA}, 0).window(2, 20, {kB}, 0).bytes()
-                                              << none;
+    QTest::newRow("active window among two") << SessionBytes()
+                                                    .window(1, 10, {kA}, 0)
+                                                    .window(2, 20, {kB, kC}, 0)
+                                                    .activeWindow(2)
+                                                    .activeWindow(1)
+                                                    .activeWindow(2)
+                                                    .bytes()
+                                             << std::optional(page(kB, 2));
+    QTest::newRow("two windows, none active")
+        << SessionBytes().window(1, 10, {kA}, 0).window(2, 20, {kB}, 0).bytes() << none;
     QTest::newRow("active window closed, one left")
         << SessionBytes().window(1, 10, {kA}, 0).window(2, 20, {kB}, 0).activeWindow(2).windowClosed(2).bytes()
         << std::optional(page(kA));
     QTest::newRow("a tab closed: the selection counts the open tabs")
         << SessionBytes().window(1, 10, {kA, kB, kC}, 0).tabClosed(10).selectedTab(1, 1).bytes()
         << std::optional(page(kC));
-    QTest::newRow("back in history: the selected navigation")
-        << SessionBytes().window(1, 10, {kA}, 0).navigation(10, 1, kB).selectedNavigation(10, 1).selectedNavigation(
-                                                                                                    10, 0)
-               .bytes()
-        << std::optional(page(kA));
+    QTest::newRow("back in history: the selected navigation") << SessionBytes()
+                                                                     .window(1, 10, {kA}, 0)
+                                                                     .navigation(10, 1, kB)
+                                                                     .selectedNavigation(10, 1)
+                                                                     .selectedNavigation(10, 0)
+                                                                     .bytes()
+                                                              << std::optional(page(kA));
     QTest::newRow("a navigation written again wins, with its title")
         << SessionBytes().window(1, 10, {kA}, 0).navigation(10, 0, kB, QStringLiteral("B \u00e9t\u00e9")).bytes()
         << std::optional(page(kB, 1, QStringLiteral("B \u00e9t\u00e9")));
-    QTest::newRow("unknown commands are skipped")
-        << SessionBytes()
-               .command(9, SessionBytes::ints({1, 0}))
-               .command(255, {})
-               .command(200, QByteArray(3000, 'x'))
-               .window(1, 10, {kA}, 0)
-               .bytes()
-        << std::optional(page(kA));
+    QTest::newRow("unknown commands are skipped") << SessionBytes()
+                                                         .command(9, SessionBytes::ints({1, 0}))
+                                                         .command(255, {})
+                                                         .command(200, QByteArray(3000, 'x'))
+                                                         .window(1, 10, {kA}, 0)
+                                                         .bytes()
+                                                  << std::optional(page(kA));
 
     QTest::newRow("size 0") << QByteArray() << none;
     QTest::newRow("header only") << SessionBytes().bytes() << none;
@@ -85,11 +90,9 @@ void TestChromiumSession::activePage_data() {
     const QByteArray whole = SessionBytes().window(1, 10, {kA}, 0).activeWindow(1).bytes();
     QTest::newRow("last command cut short") << whole.left(whole.size() - 2) << none;
     QTest::newRow("only a size byte after the last command") << whole + '\x05' << none;
-    QTest::newRow("a command of size 0") << SessionBytes().window(1, 10, {kA}, 0).bytes() + QByteArray(2, '\0')
-                                         << none;
+    QTest::newRow("a command of size 0") << SessionBytes().window(1, 10, {kA}, 0).bytes() + QByteArray(2, '\0') << none;
     QTest::newRow("a command longer than the file")
-        << SessionBytes().window(1, 10, {kA}, 0).bytes() + QByteArray("\xff\xff\x14", 3) + QByteArray(40, '\1')
-        << none;
+        << SessionBytes().window(1, 10, {kA}, 0).bytes() + QByteArray("\xff\xff\x14", 3) + QByteArray(40, '\1') << none;
     QTest::newRow("known command with too few bytes")
         << SessionBytes().window(1, 10, {kA}, 0).command(20, QByteArray(2, '\1')).bytes() << none;
     QTest::newRow("address length past the end")
@@ -101,12 +104,10 @@ void TestChromiumSession::activePage_data() {
     QTest::newRow("pickle longer than its command")
         << SessionBytes().window(1, 10, {kA}, 0).command(6, SessionBytes::ints({4000, 10, 0, 0, 0})).bytes() << none;
     QTest::newRow("selected tab past the tabs") << SessionBytes().window(1, 10, {kA}, 3).bytes() << none;
-    QTest::newRow("no selected tab") << SessionBytes().tabWindow(1, 10).tabIndex(10, 0).selectedNavigation(10, 0)
-                                            .navigation(10, 0, kA)
-                                            .bytes()
-                                     << none;
-    QTest::newRow("two tabs in one place")
-        << SessionBytes().window(1, 10, {kA, kB}, 1).tabIndex(10, 1).bytes() << none;
+    QTest::newRow("no selected tab")
+        << SessionBytes().tabWindow(1, 10).tabIndex(10, 0).selectedNavigation(10, 0).navigation(10, 0, kA).bytes()
+        << none;
+    QTest::newRow("two tabs in one place") << SessionBytes().window(1, 10, {kA, kB}, 1).tabIndex(10, 1).bytes() << none;
     QTest::newRow("selected navigation never written")
         << SessionBytes().window(1, 10, {kA}, 0).selectedNavigation(10, 4).bytes() << none;
     QTest::newRow("empty address") << SessionBytes().window(1, 10, {""}, 0).bytes() << none;
@@ -165,13 +166,20 @@ void TestChromiumSession::windowNames_data() {
     QTest::addColumn<QString>("accessibleName");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("names");
-    QTest::newRow("same") << "Cats - Chromium" << "Cats - Chromium" << true;
-    QTest::newRow("incognito") << "Cats - Chromium (Incognito)" << "Cats - Chromium" << true;
-    QTest::newRow("private") << "Cats - Brave (Private)" << "Cats - Brave" << true;
-    QTest::newRow("InPrivate") << "Cats - Microsoft Edge (InPrivate)" << "Cats - Microsoft Edge" << true;
-    QTest::newRow("other text after the title") << "Cats - Chromium (2)" << "Cats - Chromium" << false;
-    QTest::newRow("other window") << "Dogs - Chromium" << "Cats - Chromium" << false;
-    QTest::newRow("no title") << "Cats - Chromium" << "" << false;
+    QTest::newRow("same") << "Cats - Chromium"
+                          << "Cats - Chromium" << true;
+    QTest::newRow("incognito") << "Cats - Chromium (Incognito)"
+                               << "Cats - Chromium" << true;
+    QTest::newRow("private") << "Cats - Brave (Private)"
+                             << "Cats - Brave" << true;
+    QTest::newRow("InPrivate") << "Cats - Microsoft Edge (InPrivate)"
+                               << "Cats - Microsoft Edge" << true;
+    QTest::newRow("other text after the title") << "Cats - Chromium (2)"
+                                                << "Cats - Chromium" << false;
+    QTest::newRow("other window") << "Dogs - Chromium"
+                                  << "Cats - Chromium" << false;
+    QTest::newRow("no title") << "Cats - Chromium"
+                              << "" << false;
 }
 
 void TestChromiumSession::windowNames() {
@@ -186,30 +194,42 @@ void TestChromiumSession::sessionFileOfProcess_data() {
     QTest::addColumn<QString>("wmClass");
     QTest::addColumn<QString>("localState");
     QTest::addColumn<QString>("expected"); // below the test's folder; empty: none
-    QTest::newRow("--user-data-dir, default profile")
-        << QStringList{"--user-data-dir=DATA"} << "Chromium" << "" << "DATA/Default/Sessions/Session_3";
+    QTest::newRow("--user-data-dir, default profile") << QStringList{"--user-data-dir=DATA"} << "Chromium"
+                                                      << ""
+                                                      << "DATA/Default/Sessions/Session_3";
     QTest::newRow("--user-data-dir apart, --profile-directory")
-        << QStringList{"--user-data-dir", "DATA", "--profile-directory=Profile 1"} << "Chromium" << ""
+        << QStringList{"--user-data-dir", "DATA", "--profile-directory=Profile 1"} << "Chromium"
+        << ""
         << "DATA/Profile 1/Sessions/Session_1";
-    QTest::newRow("default folder of Chromium")
-        << QStringList{} << "Chromium" << "" << "config/chromium/Default/Sessions/Session_2";
+    QTest::newRow("default folder of Chromium") << QStringList{} << "Chromium"
+                                                << ""
+                                                << "config/chromium/Default/Sessions/Session_2";
     QTest::newRow("default folder of Brave, last used profile")
-        << QStringList{} << "Brave-browser" << R"({"profile":{"last_used":"Profile 1"}})"
+        << QStringList{} << "Brave-browser"
+        << R"({"profile":{"last_used":"Profile 1"}})"
         << "config/BraveSoftware/Brave-Browser/Profile 1/Sessions/Session_1";
     QTest::newRow("last used profile outside the folder")
-        << QStringList{} << "Brave-browser" << R"({"profile":{"last_used":"../../x"}})"
+        << QStringList{} << "Brave-browser"
+        << R"({"profile":{"last_used":"../../x"}})"
         << "config/BraveSoftware/Brave-Browser/Default/Sessions/Session_3";
     // The browser's own process shows its arguments as one text, joined by blanks.
     QTest::newRow("one text, a folder with blanks, pages after the options")
         << QStringList{"JOINED", "--no-sandbox", "--user-data-dir=DATA 2", "--profile-directory=Profile 1",
                        "http://127.0.0.1/a b"}
-        << "Chromium" << "" << "DATA 2/Profile 1/Sessions/Session_1";
+        << "Chromium"
+        << ""
+        << "DATA 2/Profile 1/Sessions/Session_1";
     QTest::newRow("one text, the folder last")
-        << QStringList{"JOINED", "--user-data-dir=DATA 2", "http://127.0.0.1/a"} << "Chromium" << ""
+        << QStringList{"JOINED", "--user-data-dir=DATA 2", "http://127.0.0.1/a"} << "Chromium"
+        << ""
         << "DATA 2/Default/Sessions/Session_3";
-    QTest::newRow("Firefox has none") << QStringList{"--user-data-dir=DATA"} << "firefox" << "" << "";
+    QTest::newRow("Firefox has none") << QStringList{"--user-data-dir=DATA"} << "firefox"
+                                      << ""
+                                      << "";
     QTest::newRow("a profile without sessions")
-        << QStringList{"--user-data-dir=DATA", "--profile-directory=Empty"} << "Chromium" << "" << "";
+        << QStringList{"--user-data-dir=DATA", "--profile-directory=Empty"} << "Chromium"
+        << ""
+        << "";
 }
 
 void TestChromiumSession::sessionFileOfProcess() {
@@ -259,7 +279,8 @@ void TestChromiumSession::sessionFileOfProcess() {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("config"));
     process.setProcessEnvironment(env);
     if (arguments.value(0) == QLatin1String("JOINED"))
-        process.start(QStringLiteral("/bin/bash"), {"-c", "exec -a \"$0\" cat", "chromium " + arguments.mid(1).join(u' ')});
+        process.start(QStringLiteral("/bin/bash"),
+                      {"-c", "exec -a \"$0\" cat", "chromium " + arguments.mid(1).join(u' ')});
     else
         process.start(QStringLiteral("/bin/sh"), QStringList{"-c", "sleep 30; true", "chromium"} + arguments);
     QVERIFY(process.waitForStarted());

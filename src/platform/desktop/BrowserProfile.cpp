@@ -34,7 +34,8 @@ QString option(const QList<QByteArray>& args, const QByteArray& name) {
 // The browser process rewrites its command line into one text, arguments joined by blanks, and
 // its environment with it. A value then runs to the next option; where a path holds blanks, or
 // pages follow the last option, it is the longest part of that which names existing.
-QString joinedOption(const QByteArray& joined, const QByteArray& name, const std::function<bool(const QString&)>& exists) {
+QString joinedOption(const QByteArray& joined, const QByteArray& name,
+                     const std::function<bool(const QString&)>& exists) {
     const qsizetype at = joined.indexOf(' ' + name + '=');
     if (at < 0)
         return {};
@@ -73,9 +74,12 @@ QString lastUsedProfile(const QString& userDataDir) {
     const auto bytes = readRegularFile(userDataDir + QStringLiteral("/Local State"), kMaxLocalState);
     if (!bytes)
         return {};
-    const QString name =
-        QJsonDocument::fromJson(*bytes).object().value(QStringLiteral("profile")).toObject().value(
-            QStringLiteral("last_used")).toString();
+    const QString name = QJsonDocument::fromJson(*bytes)
+                             .object()
+                             .value(QStringLiteral("profile"))
+                             .toObject()
+                             .value(QStringLiteral("last_used"))
+                             .toString();
     // A folder name inside the user data folder, nothing that leads out of it.
     return name.contains(u'/') || name == QLatin1String("..") || name == QLatin1String(".") ? QString() : name;
 }
