@@ -176,6 +176,10 @@ void TFrmEdtFav::FormShow() {
             const EditorFields browser = m_frontPage->fields();
             setFields(browser.name, browser.comment, browser.url);
             connect(m_frontPage, &FrontPage::addressChanged, this, &TFrmEdtFav::takeBrowserAddress);
+            connect(m_frontPage, &FrontPage::finished, this, [this] {
+                if (std::exchange(m_addWhenAddressComes, false))
+                    runGuarded([this] { BtnApdClick(); });
+            });
         }
         const int page = m_main ? m_main->pageControl()->currentIndex() : -1;
         m_cmbCate->setCurrentIndex(page < m_cmbCate->count() ? page : -1);
@@ -224,6 +228,8 @@ void TFrmEdtFav::takeBrowserAddress(const QString& address) {
     m_edtUrl->setText(address);
     placeVideoButton();
     showDuplicate();
+    if (std::exchange(m_addWhenAddressComes, false))
+        runGuarded([this] { BtnApdClick(); });
 }
 
 bool TFrmEdtFav::eventFilter(QObject* watched, QEvent* event) {
@@ -295,6 +301,11 @@ bool TFrmEdtFav::takeCategory(QString& name, int& position) {
 }
 
 void TFrmEdtFav::BtnApdClick() {
+    // Enter pressed at once after Ctrl+D must not save the page without its address.
+    if (m_frontPage && !m_frontPage->isFinished() && !m_urlEdited && m_edtUrl->text().isEmpty()) {
+        m_addWhenAddressComes = true;
+        return;
+    }
     AppState& st = appState();
     QString category;
     int position = -1;

@@ -77,6 +77,8 @@ private:
     QLabel* m_lblDuplicate = nullptr;
     bool m_shown = false;
     bool m_urlEdited = false;
+    // Add was pressed while the page's address was on its way: it is done once the address is there.
+    bool m_addWhenAddressComes = false;
     QPointer<FrontPage> m_frontPage;
     // The edited record as CurrentFavorite held it when the dialog showed: another editor
     // (Ctrl+D while this one is open) may fill CurrentFavorite before Confirm.

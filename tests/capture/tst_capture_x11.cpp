@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -135,15 +136,18 @@ void TestCaptureX11::editorFilledFromBrowserWindow() {
 }
 
 void TestCaptureX11::editorTakesAddressArrivingLater_data() {
-    QTest::addColumn<bool>("typed");
-    QTest::newRow("field untouched: the newer address follows") << false;
-    QTest::newRow("typed into: the field stays the user's") << true;
+    QTest::addColumn<QString>("user");
+    QTest::newRow("field untouched: the newer address follows") << "waits";
+    QTest::newRow("typed into: the field stays the user's") << "types";
+    QTest::newRow("Add at once: the favorite waits for its address") << "adds";
 }
 
 // A Chromium window whose browser is not on the accessibility bus: the address comes from its
 // session file after the editor showed, and again when the browser writes a newer one.
 void TestCaptureX11::editorTakesAddressArrivingLater() {
-    QFETCH(bool, typed);
+    QFETCH(QString, user);
+    const bool typed = user == QLatin1String("types");
+    const bool adds = user == QLatin1String("adds");
     // No bus here: the session file is the only source.
     const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pinlet-no-bus");
@@ -155,12 +159,14 @@ void TestCaptureX11::editorTakesAddressArrivingLater() {
     QVERIFY(profile.isValid());
     QDir().mkpath(profile.filePath("Default/Sessions"));
     const QString sessionFile = profile.filePath("Default/Sessions/Session_13400000000000000");
-    auto writeSession = [&](const QByteArray& url) {
+    auto writeSession = [&](const QByteArray& url, qsizetype cut = 0) {
         QFile f(sessionFile);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(SessionBytes().window(1, 10, {url}, 0).activeWindow(1).bytes());
+        const QByteArray bytes = SessionBytes().window(1, 10, {url}, 0).activeWindow(1).bytes();
+        f.write(bytes.left(bytes.size() - cut));
     };
-    writeSession("http://127.0.0.1/first");
+    // A browser in the middle of writing gives no address yet.
+    writeSession("http://127.0.0.1/first", adds ? 3 : 0);
     // A process that runs as the browser would, with its profile on the command line.
     QProcess browserProcess;
     browserProcess.start(QStringLiteral("/bin/sh"),
@@ -176,6 +182,14 @@ void TestCaptureX11::editorTakesAddressArrivingLater() {
     QStringList fields;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         auto* url = e->findChild<QLineEdit*>("EdtUrl");
+        if (adds) {
+            e->findChild<QPushButton*>("BtnApd")->click();
+            QVERIFY(e->isVisible());
+            QTest::qWait(200);
+            writeSession("http://127.0.0.1/first");
+            QTRY_VERIFY_WITH_TIMEOUT(!e->isVisible(), 5000);
+            return;
+        }
         QTRY_COMPARE(url->text(), QStringLiteral("http://127.0.0.1/first"));
         if (typed) {
             url->setFocus();
@@ -193,6 +207,11 @@ void TestCaptureX11::editorTakesAddressArrivingLater() {
     }});
     w.hotykey();
     QCOMPARE(driver.opened, 1);
+    if (adds) {
+        QCOMPARE(driver.leftOpen, 0);
+        QVERIFY2(t.read("Fav.Dat").contains("\x16http://127.0.0.1/first"), t.read("Fav.Dat").toHex().constData());
+        return;
+    }
     QCOMPARE(fields,
              (QStringList{"Cat video", "Cat video", typed ? "http://127.0.0.1/firstx" : "http://127.0.0.1/second"}));
 }
