@@ -87,9 +87,10 @@ FrontPage::FrontPage(std::optional<BrowserWindowInfo> window, int timeoutMs, QOb
             post({}, true);
             return;
         }
+        // Stamped before it is read: a write in between is read again.
+        FileStamp stamp = stampOf(file);
         QString current = SessionFileAddress(window, file);
         post(current, false);
-        FileStamp stamp = stampOf(file);
         for (QDeadlineTimer follow(kSessionFollowMs); !follow.hasExpired() && !*cancelled;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSessionPollMs));
             const FileStamp now = stampOf(file);
