@@ -10,6 +10,7 @@
 #include "ImportWrite.h"
 #include "InstanceRequest.h"
 #include "LinkCheckWindow.h"
+#include "FrontPage.h"
 #include "LinkSources.h"
 #include "ProductInfo.h"
 #include "TFrmAbout.h"

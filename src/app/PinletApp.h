@@ -43,8 +43,8 @@ public:
     // Ctrl+D: from the options dialog (and at start when the settings ask for it).
     void setHotKey(bool on);
     // Ctrl+D, also asked for by the command line (a desktop's own shortcut runs it): the editor
-    // for the front-most browser page, read before the editor takes the focus, and given more
-    // time than an editor opened otherwise, since the user waits for just that. heldAlready:
+    // for the front-most browser page, whose window is read before the editor takes the focus;
+    // its address follows into the editor when the browser gives it. heldAlready:
     // the page was read before (HoldFrontBrowser) and is not to be read again.
     void addFrontPage(bool heldAlready = false);
     void openOptions();

@@ -4,6 +4,7 @@
 #include "DesktopEntry.h"
 #include "ErrorReport.h"
 #include "InstanceGuard.h"
+#include "FrontPage.h"
 #include "LinkSources.h"
 #include "PinletApp.h"
 #include "ProductInfo.h"

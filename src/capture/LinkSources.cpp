@@ -1,5 +1,6 @@
 #include "LinkSources.h"
 
+#include "FrontPage.h"
 #include "TitleDash.h"
 
 #include "BoundedRead.h"
@@ -104,7 +105,7 @@ QString titleOf(const std::optional<BrowserWindowInfo>& window) {
     return window ? window->title.left(kMaxTitle) : QString();
 }
 QString addressOf(const std::optional<BrowserWindowInfo>& window) {
-    return window ? BrowserAddress(*window).left(kMaxTitle) : QString();
+    return window ? FrontPageAddress(*window, 2000) : QString();
 }
 } // namespace
 
@@ -112,23 +113,7 @@ QString ReadBrowserTitle() { return titleOf(FrontBrowserWindow()); }
 
 QString ReadBrowserAddress() { return addressOf(FrontBrowserWindow()); }
 
-namespace {
-struct HeldBrowser {
-    BrowserWindowInfo window;
-    QString address;
-};
-std::optional<HeldBrowser> g_heldBrowser;
-} // namespace
-
-void HoldFrontBrowser(int addressTimeoutMs) {
-    g_heldBrowser.reset();
-    if (const std::optional<BrowserWindowInfo> window = FrontBrowserWindow())
-        g_heldBrowser = HeldBrowser{*window, BrowserAddress(*window, addressTimeoutMs).left(kMaxTitle)};
-}
-
 EditorFields FieldsFromFrontBrowser() {
-    if (const std::optional<HeldBrowser> held = std::exchange(g_heldBrowser, std::nullopt))
-        return FieldsFromBrowserWindow(held->window, [&](const auto&) { return held->address; });
     return FieldsFromBrowserWindow(FrontBrowserWindow(), addressOf);
 }
 

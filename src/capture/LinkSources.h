@@ -30,7 +30,7 @@ QString TitleBeforeLastDash(const QString& title);
 QString CleanPageTitle(const QString& title);
 
 // The front-most browser window's title and the address it shows (each at most 1023
-// characters); empty when there is none.
+// characters), waiting for the address; empty when there is none.
 QString ReadBrowserTitle();
 QString ReadBrowserAddress();
 
@@ -41,12 +41,8 @@ struct EditorFields {
 };
 EditorFields FieldsFromBrowser(const QString& title, const QString& address);
 // The fields from the front-most browser window: its title and address read from the same
-// window, found once.
+// window, found once, waiting for the address (FrontPage gives them without waiting).
 EditorFields FieldsFromFrontBrowser();
-// Reads the front-most browser window and its address now, allowing addressTimeoutMs, for the
-// next FieldsFromFrontBrowser() to take instead of the window in front then: a copy started to
-// add the front page reads it before its own windows come up and take the focus.
-void HoldFrontBrowser(int addressTimeoutMs);
 // The fields from a browser window (none: all empty), its address read through address.
 EditorFields FieldsFromBrowserWindow(const std::optional<BrowserWindowInfo>& window,
                                      const std::function<QString(const std::optional<BrowserWindowInfo>&)>& address);

@@ -8,6 +8,7 @@
 #include "FavHint.h"
 #include "FavoriteCatalog.h"
 #include "FileText.h"
+#include "FrontPage.h"
 #include "LinkSources.h"
 #include "Store.h"
 #include "TFrmFav.h"
@@ -125,6 +126,7 @@ void TFrmEdtFav::createControls() {
     connect(m_btnDownload, &QPushButton::clicked, this, [this] { BtnDownloadClick(); });
     connect(m_edtUrl, &QLineEdit::textChanged, this, [this] { EdtUrlChange(); });
     connect(m_edtUrl, &QLineEdit::textChanged, this, &TFrmEdtFav::showDuplicate);
+    connect(m_edtUrl, &QLineEdit::textEdited, this, [this] { m_urlEdited = true; });
 }
 
 void TFrmEdtFav::FormCreate() {
@@ -168,8 +170,17 @@ void TFrmEdtFav::FormShow() {
         m_edtComment->clear();
         m_edtUrl->clear();
         m_btnApd->setDefault(true);
-        const EditorFields browser = FieldsFromFrontBrowser();
-        setFields(browser.name, browser.comment, browser.url);
+        // A dropped item fills every field: the browser in front is not asked then.
+        if (dropped.isEmpty()) {
+            m_frontPage = TakeFrontPage(this);
+            const EditorFields browser = m_frontPage->fields();
+            setFields(browser.name, browser.comment, browser.url);
+            connect(m_frontPage, &FrontPage::addressChanged, this, &TFrmEdtFav::takeBrowserAddress);
+            connect(m_frontPage, &FrontPage::finished, this, [this] {
+                if (std::exchange(m_addWhenAddressComes, false))
+                    runGuarded([this] { BtnApdClick(); });
+            });
+        }
         const int page = m_main ? m_main->pageControl()->currentIndex() : -1;
         m_cmbCate->setCurrentIndex(page < m_cmbCate->count() ? page : -1);
         if (m_main)
@@ -177,6 +188,7 @@ void TFrmEdtFav::FormShow() {
         if (!dropped.isEmpty()) {
             const EditorFields file = FieldsFromDrop(dropped, DroppedTitle);
             setFields(file.name, file.comment, file.url);
+            m_urlEdited = true;
         }
     } else {
         m_btnEdt->setDefault(true);
@@ -191,8 +203,16 @@ void TFrmEdtFav::FormShow() {
             m_cmbCate->setEditText(QString());
         setFields(rec.name(), rec.comment(), rec.url());
     }
-    // Whether the video button is there is decided once, as the editor shows; typing only
-    // enables or disables it.
+    placeVideoButton();
+    showDuplicate();
+    // Shown over the main window that was just raised.
+    raise();
+    activateWindow();
+}
+
+void TFrmEdtFav::placeVideoButton() {
+    // Whether the video button is there is decided as the editor shows (and when the browser's
+    // address arrives later); typing only enables or disables it.
     const bool video = IsVideoLink(m_edtUrl->text());
     m_btnDownload->setVisible(video);
     m_edtUrl->resize(EditorUrlFieldWidth(video), m_edtUrl->height());
@@ -200,10 +220,16 @@ void TFrmEdtFav::FormShow() {
     // Beside the video button the line ends where the button begins.
     m_lblDuplicate->resize(video ? m_btnDownload->x() - kDuplicateLine.x() - 4 : kDuplicateLine.width(),
                            kDuplicateLine.height());
+}
+
+void TFrmEdtFav::takeBrowserAddress(const QString& address) {
+    if (m_urlEdited || EditMode || address.isEmpty())
+        return;
+    m_edtUrl->setText(address);
+    placeVideoButton();
     showDuplicate();
-    // Shown over the main window that was just raised.
-    raise();
-    activateWindow();
+    if (std::exchange(m_addWhenAddressComes, false))
+        runGuarded([this] { BtnApdClick(); });
 }
 
 bool TFrmEdtFav::eventFilter(QObject* watched, QEvent* event) {
@@ -275,6 +301,11 @@ bool TFrmEdtFav::takeCategory(QString& name, int& position) {
 }
 
 void TFrmEdtFav::BtnApdClick() {
+    // Enter pressed at once after Ctrl+D must not save the page without its address.
+    if (m_frontPage && !m_frontPage->isFinished() && !m_urlEdited && m_edtUrl->text().isEmpty()) {
+        m_addWhenAddressComes = true;
+        return;
+    }
     AppState& st = appState();
     QString category;
     int position = -1;
@@ -341,6 +372,7 @@ void TFrmEdtFav::DropOnEditor(const QMimeData* data) {
     for (const DroppedItem& item : DroppedItems(data)) {
         const EditorFields f = FieldsFromDrop(item.handOver(), item.title);
         setFields(f.name, f.comment, f.url);
+        m_urlEdited = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class FavoriteCatalog;
+class FrontPage;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -57,6 +58,11 @@ private:
     bool takeCategory(QString& name, int& position);
     // Says, below the URL field, which favorite already has the link typed there.
     void showDuplicate();
+    // Whether the video button is there, and the URL field's width beside it.
+    void placeVideoButton();
+    // The browser's address, arrived after the editor showed: it goes into the URL field unless
+    // the user typed there or dropped something since.
+    void takeBrowserAddress(const QString& address);
 
     QPointer<TFrmFav> m_main;
     QGroupBox* m_groupBox = nullptr;
@@ -70,6 +76,10 @@ private:
     QPushButton* m_btnDownload = nullptr;
     QLabel* m_lblDuplicate = nullptr;
     bool m_shown = false;
+    bool m_urlEdited = false;
+    // Add was pressed while the page's address was on its way: it is done once the address is there.
+    bool m_addWhenAddressComes = false;
+    QPointer<FrontPage> m_frontPage;
     // The edited record as CurrentFavorite held it when the dialog showed: another editor
     // (Ctrl+D while this one is open) may fill CurrentFavorite before Confirm.
     FavoriteRecord m_record;

@@ -1,6 +1,8 @@
 #include "BrowserAddress.h"
 #include "BrowserProbe.h"
+#include "BrowserProfile.h"
 #include "BrowserWindowFinder.h"
+#include "FrontPage.h"
 #include "LinkSources.h"
 #include "ProcessGroup.h"
 #include "TitleDash.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,8 +36,14 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [s] {
                     const QByteArray request = s->readAll();
                     const QByteArray path = request.split(' ').value(1);
+                    QByteArray content = "<h1>Cats</h1>";
+                    // A page whose accessible tree takes the browser a while to build.
+                    if (path.contains("heavy"))
+                        for (int i = 0; i < 2000; ++i)
+                            content += "<p>Cat <a href=\"/c" + QByteArray::number(i) + "\">number " +
+                                       QByteArray::number(i) + "</a></p>";
                     const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
-                                            pageTitle(path) + "</title></head><body><h1>Cats</h1></body></html>";
+                                            pageTitle(path) + "</title></head><body>" + content + "</body></html>";
                     s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
                              "Content-Length: " +
                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -50,7 +59,6 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
     }
 };
-
 
 QDBusMessage statusCall(const QString& method, const QVariantList& args) {
     QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -73,8 +81,16 @@ private slots:
     void emptyWithoutBrowser();
     void addressOfVisiblePage_data();
     void addressOfVisiblePage();
+    void chromiumWindows_data();
+    void chromiumWindows();
+    void chromiumStartedBeforeTheSwitch();
 
 private:
+    QProcessEnvironment browserEnvironment(const QTemporaryDir& home) const;
+    QStringList chromiumArguments(const QTemporaryDir& home) const;
+    bool startChromium(ProcessGroup& program, const QTemporaryDir& home, const QStringList& args);
+    // The front-most browser window once its title starts with titleStart.
+    std::optional<BrowserWindowInfo> waitForFront(const QString& titleStart);
     QDBusConnection testBus() const { return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("test")); }
     std::optional<bool> accessibilityEnabled();
     void setAccessibilityEnabled(bool on);
@@ -198,6 +214,7 @@ void TestBrowserAddress::addressOfVisiblePage_data() {
     // Firefox follows the bus's switch while it runs; Chromium reads it only when it starts.
     QTest::newRow("Firefox ESR, switched on while running") << "firefox-esr" << false;
     QTest::newRow("Firefox ESR, prepared at start-up") << "firefox-esr" << true;
+    // A stock Chromium started after Pinlet switched accessibility on: woken by the look-up.
     QTest::newRow("Chromium, prepared at start-up") << "chromium" << true;
 }
 
@@ -213,24 +230,12 @@ void TestBrowserAddress::addressOfVisiblePage() {
     // Two tabs: the address must be the one of the tab on show, whichever the browser selects.
     const QStringList pages{browser + QStringLiteral("-1"), browser + QStringLiteral("-2")};
     const QString titlePrefix = QString::fromUtf8(PageServer::pageTitle('/' + browser.toUtf8() + '-'));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment env = browserEnvironment(home);
     const bool root = ::geteuid() == 0;
 
     QStringList args;
     if (browser == QLatin1String("chromium")) {
-        // Chromium shows its pages to the accessibility bus only with this switch, whatever the bus says.
-        args << QStringLiteral("--force-renderer-accessibility");
-        args << QStringLiteral("--no-first-run") << QStringLiteral("--no-default-browser-check")
-             << QStringLiteral("--disable-background-networking") << QStringLiteral("--disable-component-update")
-             << QStringLiteral("--disable-sync") << QStringLiteral("--disable-gpu") << QStringLiteral("--disable-quic")
-             << QStringLiteral("--password-store=basic")
-             << QStringLiteral("--user-data-dir=") + home.filePath("profile");
-        if (root)
-            args << QStringLiteral("--no-sandbox");
+        args << chromiumArguments(home);
     } else {
         const QString profile = home.filePath(QStringLiteral("profile"));
         QDir().mkpath(profile);
@@ -312,6 +317,182 @@ void TestBrowserAddress::addressOfVisiblePage() {
     QCOMPARE(fields.url, m_server.url(pages.last()));
     QCOMPARE(accessibilityEnabled(), std::optional<bool>(true));
 
+    program.stop();
+}
+
+QProcessEnvironment TestBrowserAddress::browserEnvironment(const QTemporaryDir& home) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    return env;
+}
+
+// Chromium as its user starts it (no accessibility switch), kept quiet on the network.
+QStringList TestBrowserAddress::chromiumArguments(const QTemporaryDir& home) const {
+    QStringList args{QStringLiteral("--no-first-run"),
+                     QStringLiteral("--no-default-browser-check"),
+                     QStringLiteral("--disable-background-networking"),
+                     QStringLiteral("--disable-component-update"),
+                     QStringLiteral("--disable-sync"),
+                     QStringLiteral("--disable-gpu"),
+                     QStringLiteral("--disable-quic"),
+                     QStringLiteral("--password-store=basic"),
+                     QStringLiteral("--user-data-dir=") + home.filePath("profile")};
+    if (::geteuid() == 0)
+        args << QStringLiteral("--no-sandbox");
+    return args;
+}
+
+bool TestBrowserAddress::startChromium(ProcessGroup& program, const QTemporaryDir& home, const QStringList& args) {
+    const QString binary = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    return !binary.isEmpty() && program.start(binary, chromiumArguments(home) + args, browserEnvironment(home));
+}
+
+std::optional<BrowserWindowInfo> TestBrowserAddress::waitForFront(const QString& titleStart) {
+    for (QDeadlineTimer until(120000); !until.hasExpired(); QTest::qWait(300))
+        if (auto front = FrontBrowserWindow(); front && front->title.startsWith(titleStart))
+            return front;
+    return std::nullopt;
+}
+
+// What one Ctrl+D gives: the address that the front page's reader settles on.
+static QString readFrontPage(const BrowserWindowInfo& window, int timeoutMs, qint64* tookMs = nullptr) {
+    QElapsedTimer t;
+    t.start();
+    FrontPage page(window, timeoutMs);
+    QSignalSpy finished(&page, &FrontPage::finished);
+    qint64 arrived = -1;
+    QObject::connect(&page, &FrontPage::addressChanged, &page, [&] {
+        if (arrived < 0)
+            arrived = t.elapsed();
+    });
+    finished.wait(timeoutMs + 6000);
+    if (tookMs)
+        *tookMs = arrived;
+    return page.fields().url;
+}
+
+void TestBrowserAddress::chromiumWindows_data() {
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("secondWindow"); // how the second window in front is opened
+    QTest::addColumn<bool>("heavy");
+    QTest::newRow("stock, one window, heavy page") << QStringList{} << QString() << true;
+    QTest::newRow("stock, a second window in front") << QStringList{} << "--new-window" << false;
+    QTest::newRow("stock, a private window in front") << QStringList{} << "--incognito" << false;
+    QTest::newRow("accessibility switch, a private window in front")
+        << QStringList{QStringLiteral("--force-renderer-accessibility")} << "--incognito" << false;
+}
+
+// A Chromium started after Pinlet switched accessibility on, as installed: every window gives
+// its own page's address, a private one too, and never another window's.
+void TestBrowserAddress::chromiumWindows() {
+    QFETCH(QStringList, flags);
+    QFETCH(QString, secondWindow);
+    QFETCH(bool, heavy);
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        QSKIP("chromium is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString first = heavy ? QStringLiteral("heavy-cats") : QStringLiteral("first-window");
+    const QString second = QStringLiteral("second-window");
+    auto title = [](const QString& page) { return QString::fromUtf8(PageServer::pageTitle('/' + page.toUtf8())); };
+
+    setAccessibilityEnabled(false);
+    PrepareBrowserAddress();
+    QVERIFY(waitForAccessibilityEnabled());
+    ProcessGroup program;
+    QVERIFY2(startChromium(program, home, flags + QStringList{m_server.url(first)}), "chromium does not start");
+    std::optional<BrowserWindowInfo> front = waitForFront(title(first) + u' ');
+    QVERIFY2(front, "no Chromium window with the page");
+
+    QString expected = m_server.url(first);
+    QString sessionFile;
+    if (secondWindow == QLatin1String("--incognito")) {
+        // Once the browser has written its session, that file knows the normal window's page.
+        for (QDeadlineTimer until(30000); !until.hasExpired(); QTest::qWait(500)) {
+            sessionFile = ChromiumSessionFile(front->pid, front->wmClass);
+            if (SessionFileAddress(*front, sessionFile) == expected)
+                break;
+        }
+        QCOMPARE(SessionFileAddress(*front, sessionFile), expected);
+    }
+    if (!secondWindow.isEmpty()) {
+        // Sent to the running browser, which opens the window and ends this command.
+        QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("chromium")),
+                          chromiumArguments(home) + flags + QStringList{secondWindow, m_server.url(second)});
+        front = waitForFront(title(second) + u' ');
+        QVERIFY2(front, "no second Chromium window in front");
+        QCOMPARE(front->processWindows, 2);
+        expected = m_server.url(second);
+    }
+    // The first Ctrl+D wakes the browser's tree; on a busy machine the page may need another.
+    qint64 took = -1;
+    QString address = readFrontPage(*front, 2000, &took);
+    qInfo("first look-up: address after %lld ms", took);
+    // Late on a busy machine, but never another text, such as the address bar's without its scheme.
+    QVERIFY2(address.isEmpty() || address == expected, qPrintable(address));
+    for (int i = 0; i < 5 && address != expected; ++i)
+        address = readFrontPage(*front, 2000);
+    QCOMPARE(address, expected);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(FrontPageAddress(*front, 3000), expected);
+    if (secondWindow == QLatin1String("--incognito")) {
+        // The session file knows only the normal window: it gives nothing for the private one.
+        QCOMPARE(SessionFileAddress(*front, sessionFile), QString());
+    }
+    if (!secondWindow.isEmpty()) {
+        // The first window brought back to the front gives its own page.
+        const std::optional<BrowserWindowInfo> firstWindow = FindBrowserWindow(program.pid(), title(first) + u' ');
+        QVERIFY(firstWindow);
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowraise"), QString::number(firstWindow->window)});
+        front = waitForFront(title(first) + u' ');
+        QVERIFY(front);
+        QCOMPARE(FrontPageAddress(*front, 3000), m_server.url(first));
+    }
+    program.stop();
+}
+
+// A Chromium that was running before Pinlet first switched accessibility on never joins the
+// bus: its session file gives the address, and a tab switch just before Ctrl+D is caught up
+// with when the browser writes the file.
+void TestBrowserAddress::chromiumStartedBeforeTheSwitch() {
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        QSKIP("chromium is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    auto title = [](const QString& page) { return QString::fromUtf8(PageServer::pageTitle('/' + page.toUtf8())); };
+    const QString tab1 = QStringLiteral("before-1"), tab2 = QStringLiteral("before-2");
+
+    setAccessibilityEnabled(false);
+    ProcessGroup program;
+    QVERIFY2(startChromium(program, home, {m_server.url(tab1), m_server.url(tab2)}), "chromium does not start");
+    std::optional<BrowserWindowInfo> front = waitForFront(title(tab1) + u' ');
+    QVERIFY2(front, "no Chromium window with the first tab");
+    PrepareBrowserAddress();
+    QVERIFY(waitForAccessibilityEnabled());
+    QCOMPARE(BrowserAddress(*front, 1000), QString()); // not on the bus: the file is the only way
+
+    // The browser writes its session a few seconds after the pages opened.
+    QString address;
+    for (QDeadlineTimer until(30000); address != m_server.url(tab1) && !until.hasExpired(); QTest::qWait(500))
+        address = readFrontPage(*front, 2000);
+    QCOMPARE(address, m_server.url(tab1));
+
+    // Ctrl+D at once after switching to the other tab: the file still names the first one, and
+    // the address follows when the browser writes the switch.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::number(front->window)});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Tab")});
+    front = waitForFront(title(tab2) + u' ');
+    QVERIFY2(front, "the second tab does not come to the front");
+    FrontPage page(*front, 2000);
+    QSignalSpy finished(&page, &FrontPage::finished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(page.fields().url, m_server.url(tab2));
+    QCOMPARE(page.fields().comment, title(tab2));
     program.stop();
 }
 

@@ -1,11 +1,12 @@
 #include "AppState.h"
 #include "BrowserProbe.h"
-#include "ProgramWindows.h"
 #include "EditorDriver.h"
 #include "FakeDialogs.h"
 #include "GlobalHotkey.h"
 #include "ProgramRun.h"
+#include "ProgramWindows.h"
 #include "RecordBytes.h"
+#include "SessionBytes.h"
 #include "TFrmEdtFav.h"
 #include "TFrmFav.h"
 #include "TFrmMain.h"
@@ -13,7 +14,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Xlib last: its macros (None, Status, ...) clash with names in the headers above.
@@ -29,6 +33,8 @@ private slots:
     void frontBrowserWindowInTreeOrder();
     void frontBrowserWindowInStackingList();
     void editorFilledFromBrowserWindow();
+    void editorTakesAddressArrivingLater_data();
+    void editorTakesAddressArrivingLater();
     void hotkeyIsExactlyControlD();
     void hotkeyHeldElsewhereIsRefused();
     void dropZoneOutOfTaskbar();
@@ -127,6 +133,87 @@ void TestCaptureX11::editorFilledFromBrowserWindow() {
     QCOMPARE(driver.opened, 1);
     // The address comes through the accessibility bus, which a plain X window does not offer.
     QCOMPARE(fields, (QStringList{"Cat video", "YouTube - Cat video", "", "Videos"}));
+}
+
+void TestCaptureX11::editorTakesAddressArrivingLater_data() {
+    QTest::addColumn<QString>("user");
+    QTest::newRow("field untouched: the newer address follows") << "waits";
+    QTest::newRow("typed into: the field stays the user's") << "types";
+    QTest::newRow("Add at once: the favorite waits for its address") << "adds";
+}
+
+// A Chromium window whose browser is not on the accessibility bus: the address comes from its
+// session file after the editor showed, and again when the browser writes a newer one.
+void TestCaptureX11::editorTakesAddressArrivingLater() {
+    QFETCH(QString, user);
+    const bool typed = user == QLatin1String("types");
+    const bool adds = user == QLatin1String("adds");
+    // No bus here: the session file is the only source.
+    const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pinlet-no-bus");
+    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore); });
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\nNews=1\n[Size]\nCateID=1\n[FavID]\nNewID=3\n");
+    FakeDialogs d;
+    QTemporaryDir profile;
+    QVERIFY(profile.isValid());
+    QDir().mkpath(profile.filePath("Default/Sessions"));
+    const QString sessionFile = profile.filePath("Default/Sessions/Session_13400000000000000");
+    auto writeSession = [&](const QByteArray& url, qsizetype cut = 0) {
+        QFile f(sessionFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = SessionBytes().window(1, 10, {url}, 0).activeWindow(1).bytes();
+        f.write(bytes.left(bytes.size() - cut));
+    };
+    // A browser in the middle of writing gives no address yet.
+    writeSession("http://127.0.0.1/first", adds ? 3 : 0);
+    // A process that runs as the browser would, with its profile on the command line.
+    QProcess browserProcess;
+    browserProcess.start(QStringLiteral("/bin/sh"),
+                         {"-c", "sleep 60; true", "chromium", "--user-data-dir=" + profile.path()});
+    QVERIFY(browserProcess.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        browserProcess.kill();
+        browserProcess.waitForFinished();
+    });
+    FakeBrowserWindow browser("Chromium", "Cat video - Chromium", {}, long(browserProcess.processId()));
+    PinletApp wRun;
+    TFrmFav& w = startHidden(wRun);
+    QStringList fields;
+    EditorDriver driver({[&](TFrmEdtFav* e) {
+        auto* url = e->findChild<QLineEdit*>("EdtUrl");
+        if (adds) {
+            e->findChild<QPushButton*>("BtnApd")->click();
+            QVERIFY(e->isVisible());
+            QTest::qWait(200);
+            writeSession("http://127.0.0.1/first");
+            QTRY_VERIFY_WITH_TIMEOUT(!e->isVisible(), 5000);
+            return;
+        }
+        QTRY_COMPARE(url->text(), QStringLiteral("http://127.0.0.1/first"));
+        if (typed) {
+            url->setFocus();
+            QTest::keyClicks(url, "x");
+        }
+        // The browser writes its session again after a tab switch.
+        QTest::qWait(200);
+        writeSession("http://127.0.0.1/second");
+        if (typed)
+            QTest::qWait(3500);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(url->text(), QStringLiteral("http://127.0.0.1/second"), 5000);
+        for (const char* name : {"EdtName", "EdtComment", "EdtUrl"})
+            fields.append(e->findChild<QLineEdit*>(name)->text());
+    }});
+    w.hotykey();
+    QCOMPARE(driver.opened, 1);
+    if (adds) {
+        QCOMPARE(driver.leftOpen, 0);
+        QVERIFY2(t.read("Fav.Dat").contains("\x16http://127.0.0.1/first"), t.read("Fav.Dat").toHex().constData());
+        return;
+    }
+    QCOMPARE(fields,
+             (QStringList{"Cat video", "Cat video", typed ? "http://127.0.0.1/firstx" : "http://127.0.0.1/second"}));
 }
 
 void TestCaptureX11::hotkeyIsExactlyControlD() {

@@ -16,8 +16,13 @@ void EnableAccessibility(QDeadlineTimer deadline);
 
 // The address of the page that the browser process pid shows in its window titled windowTitle:
 // the address of the visible tab's document, else the text of the address-bar entry; empty when
-// the bus, the application or the page is not there, or the deadline passed.
+// the bus, the application or the page is not there, or the deadline passed. Wakes a Chromium-
+// family browser's tree and looks again until the deadline while the page is not there yet.
 QString PageAddress(qint64 pid, const QString& windowTitle, QDeadlineTimer deadline);
+
+// Whether a window's accessible name is that of the window titled title: the same text, or the
+// text followed by a browser's private-window marker such as " (Incognito)".
+bool NamesWindow(const QString& accessibleName, const QString& title);
 
 // The application's top-level frame that has the active state (the window with the keyboard
 // focus, whatever the window system), among the applications that isBrowser accepts by their

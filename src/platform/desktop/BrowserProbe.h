@@ -9,6 +9,7 @@ struct BrowserWindowInfo {
     qint64 pid = 0;           // 0 when the window does not say
     QString wmClass;          // the window's class, such as "firefox-esr" or "Chromium"
     QString title;
+    int processWindows = 0;   // the top-level windows of its class and process; 0 when unknown
 };
 
 // True for the window classes of the known browsers (Firefox, Firefox ESR, Chromium, Google

@@ -156,9 +156,16 @@ std::optional<BrowserWindowInfo> frontBrowserWindowX11() {
         const QString wmClass = classPart(d, w);
         if (!isKnownBrowserClass(wmClass))
             continue;
-        found = BrowserWindowInfo{w, processId(d, w), wmClass, title(d, w)};
-        break;
+        if (!found) {
+            found = BrowserWindowInfo{w, processId(d, w), wmClass, title(d, w), 1};
+        } else if (found->pid > 0 && wmClass == found->wmClass && processId(d, w) == found->pid) {
+            // How many windows the browser shows tells whether one of them is unknown to its
+            // session file (a private one).
+            ++found->processWindows;
+        }
     }
+    if (found && found->pid <= 0)
+        found->processWindows = 0;
     XSync(d, False);
     XSetErrorHandler(previous);
     return found;
