@@ -9,8 +9,8 @@
 namespace {
 
 bool listHolds(const QStringList& list, const QString& name) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
+    const QString key = CategoryNameKey(name);
+    return std::any_of(list.begin(), list.end(), [&](const QString& c) { return CategoryNameKey(c) == key; });
 }
 
 CategoryProblem refusal(const QString& name) {

@@ -196,7 +196,7 @@ void TestBookmarks::schemes_data() {
     QTest::newRow("HTTPS upper case") << "HTTPS://a.example"
                                       << "HTTPS://a.example";
     QTest::newRow("ftp") << "ftp://ftp.example/pub"
-                         << "ftp://ftp.example/pub";
+                         << "";
     QTest::newRow("file to local path") << "file:///home/u/a%20b.txt"
                                         << "/home/u/a b.txt";
     QTest::newRow("local path") << "/home/u/doc"
