@@ -193,9 +193,10 @@ QString ImportPlan::acceptedLink(const QString& url) {
     // A file: link is judged by the path it names, by the same rule as a path written out:
     // "file:javascript:..." names no path, only a script.
     if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl u(link, QUrl::TolerantMode);
-        const QString host = u.host();
-        if (!u.isValid() || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        QUrl u(link, QUrl::TolerantMode);
+        if (u.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            u.setHost(QString());
+        if (!u.isValid() || !u.host().isEmpty())
             return {};
         link = u.toLocalFile();
     }

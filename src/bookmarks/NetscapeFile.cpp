@@ -8,6 +8,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
 
+#include <cstring>
 #include <memory>
 
 namespace bookmarkreaders {
@@ -214,6 +215,71 @@ private:
     QString m_error;
 };
 
+// The parser takes about a microsecond a tag, and compares each attribute of a tag with those
+// before it. A list of bookmarks has a few tags a link and a few attributes a tag: a file far
+// beyond that is refused before it is parsed, so that no file holds the reader for long.
+constexpr qint64 kMaxTags = 2000000;
+constexpr int kMaxAttributes = 256;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Why the file is refused unparsed, or nothing. Tags are counted as the parser reads them:
+// a start tag's attributes are names, each with an optional value, quoted or not.
+QString beyondAnyBookmarkList(const QByteArray& html) {
+    const char* p = html.constData();
+    const char* const end = p + html.size();
+    qint64 tags = 0;
+    while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p))))) {
+        ++p;
+        if (p >= end)
+            break;
+        if (*p == '/' || *p == '!' || *p == '?') {
+            ++tags;
+            continue;
+        }
+        if (!isLetter(*p))
+            continue;
+        if (++tags > kMaxTags)
+            return QStringLiteral("it is not a bookmark file: it holds more than %1 tags").arg(kMaxTags);
+        while (p < end && !isBlank(*p) && *p != '>')
+            ++p;
+        int attributes = 0;
+        while (p < end && *p != '>') {
+            if (isBlank(*p) || *p == '/') {
+                ++p;
+                continue;
+            }
+            if (++attributes > kMaxAttributes)
+                return QStringLiteral("it is not a bookmark file: a tag holds more than %1 attributes")
+                    .arg(kMaxAttributes);
+            while (p < end && !isBlank(*p) && *p != '=' && *p != '>')
+                ++p;
+            while (p < end && isBlank(*p))
+                ++p;
+            if (p >= end || *p != '=')
+                continue;
+            ++p;
+            while (p < end && isBlank(*p))
+                ++p;
+            if (p < end && (*p == '"' || *p == '\'')) {
+                const char quote = *p++;
+                const char* close = static_cast<const char*>(memchr(p, quote, size_t(end - p)));
+                p = close ? close + 1 : end;
+            } else {
+                while (p < end && !isBlank(*p) && *p != '>')
+                    ++p;
+            }
+        }
+    }
+    return {};
+}
+
 Walker* walkerOf(void* ctx) {
     return static_cast<Walker*>(ctx);
 }
@@ -229,6 +295,8 @@ BookmarkNode parseNetscapeHtml(const QByteArray& html, const QString& source) {
         throw htmlError(source, QStringLiteral("the file is larger than 64 MiB"));
     if (html.isEmpty())
         throw htmlError(source, QStringLiteral("it is not an HTML file"));
+    if (const QString refused = beyondAnyBookmarkList(html); !refused.isEmpty())
+        throw htmlError(source, refused);
     std::unique_ptr<htmlParserCtxt, CtxtFree> ctxt(htmlCreateMemoryParserCtxt(html.constData(), int(html.size())));
     if (!ctxt || !ctxt->sax)
         throw htmlError(source, QStringLiteral("there is not enough memory to read it"));
