@@ -34,7 +34,7 @@ struct Builder {
     std::vector<PlannedCategory> planned;
     // Keys of the names a planned category has taken.
     QSet<QString> taken;
-    // The next number to try after a name, by the key of that name.
+    // The next number to try after a cut name, by the key of that name.
     QHash<QString, int> nextNumber;
     int refused = 0;
 
@@ -51,16 +51,25 @@ struct Builder {
         return ImportPlan::validCategoryName(tail);
     }
 
+    // stem cut to make room for "~N", with the first N that makes a free name. The next N to
+    // try is kept by the cut stem, as names that differ only after the cut share it.
     QString numbered(const QString& stem) {
-        const QString key = CategoryNameKey(stem);
-        int n = nextNumber.value(key, 2);
-        for (;; ++n) {
+        int n = 2;
+        for (;;) {
             const QString suffix = QStringLiteral("~%1").arg(n);
-            const QString name = utf8::cutText(stem, kCategoryBytes - int(suffix.toUtf8().size())).trimmed() + suffix;
+            const QString prefix = utf8::cutText(stem, kCategoryBytes - int(suffix.toUtf8().size())).trimmed();
+            const QString key = CategoryNameKey(prefix);
+            const int next = nextNumber.value(key, 2);
+            if (next > n) {
+                n = next;
+                continue;
+            }
+            const QString name = prefix + suffix;
             if (!taken.contains(CategoryNameKey(name)) && CategoryNameProblem(name).isEmpty()) {
                 nextNumber.insert(key, n + 1);
                 return name;
             }
+            ++n;
         }
     }
 

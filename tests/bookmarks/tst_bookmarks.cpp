@@ -567,30 +567,38 @@ void TestBookmarks::hostilePlaces() {
 // Firefox's export cuts every folder of the toolbar to "Bookmarks": each one still gets a
 // distinct name that says which folder it is.
 void TestBookmarks::manyFoldersOfOneName_data() {
+    QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("folders");
     QTest::addColumn<int>("named");
-    QTest::newRow("100 folders") << 100 << 100;
-    QTest::newRow("16,000 folders") << 16000 << 10000;
+    QTest::addColumn<QStringList>("firstNames");
+    QTest::newRow("100 folders") << "S" << 100 << 100 << QStringList{"Bookmarks", "S1", "S2"};
+    QTest::newRow("16,000 folders, 10,000 names") << "S" << 16000 << 10000 << QStringList{"Bookmarks", "S1", "S2"};
+    // Names longer than a category name holds, alike up to the cut.
+    QTest::newRow("16,000 folders of long names")
+        << "Topic " << 16000 << 16000 << QStringList{"Bookmarks", "Topic 1", "Topic 2"};
 }
 
 void TestBookmarks::manyFoldersOfOneName() {
+    QFETCH(QString, prefix);
     QFETCH(int, folders);
     QFETCH(int, named);
+    QFETCH(QStringList, firstNames);
     BookmarkNode toolbar = folder("Bookmarks Toolbar", {});
     for (int i = 0; i < folders; ++i)
-        toolbar.children.push_back(folder(QStringLiteral("S%1").arg(i % named), {link("https://a.example/")}));
+        toolbar.children.push_back(folder(prefix + QString::number(i % named), {link("https://a.example/")}));
     const ImportPlan plan = ImportPlan::make(folder("", {toolbar}), {}, {});
     QCOMPARE(int(plan.categories().size()), folders);
     QSet<QString> keys;
+    QStringList names;
     for (const PlannedCategory& c : plan.categories()) {
         QVERIFY2(CategoryNameProblem(c.name).isEmpty(), qPrintable(c.name));
         keys.insert(CategoryNameKey(c.name));
+        names << c.name;
     }
     QCOMPARE(int(keys.size()), folders);
-    QCOMPARE(plan.categories().at(0).name, QString("Bookmarks"));
-    QCOMPARE(plan.categories().at(1).name, QString("S1"));
+    QCOMPARE(names.mid(0, 3), firstNames);
     if (folders > named)
-        QCOMPARE(plan.categories().at(named + 1).name, QString("S1~2"));
+        QCOMPARE(names.at(named + 1), prefix + "1~2");
 }
 
 // Whatever names the plan makes, the store takes them all as new categories.
