@@ -106,7 +106,8 @@ struct Builder {
             }
             PlannedLink p{cutTo(Field::Name, c.title.isEmpty() ? link : c.title), cutTo(Field::Url, link),
                           cutTo(Field::Comment, c.description)};
-            (existing.contains(ImportPlan::normalizedUrl(p.url)) ? duplicates : links).push_back(std::move(p));
+            const bool duplicate = !existing.isEmpty() && existing.contains(ImportPlan::normalizedUrl(p.url));
+            (duplicate ? duplicates : links).push_back(std::move(p));
         }
         if (!links.empty() || !duplicates.empty()) {
             PlannedCategory& c =

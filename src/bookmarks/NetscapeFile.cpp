@@ -36,7 +36,7 @@ constexpr qint64 kOpenElementBytes = 16;
 // entry just before it. Only <DL> nests folders.
 class Walker {
 public:
-    Walker(const QString& source, htmlParserCtxtPtr ctxt, BookmarkNode& root) : m_source(source), m_ctxt(ctxt) {
+    Walker(htmlParserCtxtPtr ctxt, BookmarkNode& root) : m_ctxt(ctxt) {
         m_folders.push_back(&root);
     }
 
@@ -122,8 +122,7 @@ public:
         m_text += QStringView(piece).left(kMaxTextChars - m_text.size());
     }
 
-    // The parser's next element ends a description: the parser may put the following entries
-    // inside the <DD>.
+    // The text gathered so far goes to the last link: its title or its description.
     void finishText() {
         if (m_lastLink) {
             const QString text = m_text.simplified();
@@ -136,7 +135,8 @@ public:
         checkMemory();
     }
 
-    // Called before the next element starts: a description is its <DD>'s leading text only.
+    // Called before the next element starts: a description is its <DD>'s leading text only, as
+    // the parser may put the following entries inside the <DD>.
     void beforeElement() {
         if (m_capture == Capture::Description)
             finishText();
@@ -199,7 +199,6 @@ private:
         xmlStopParser(m_ctxt);
     }
 
-    QString m_source;
     htmlParserCtxtPtr m_ctxt;
     std::vector<BookmarkNode*> m_folders;
     QString m_pendingFolder;
@@ -301,7 +300,7 @@ BookmarkNode parseNetscapeHtml(const QByteArray& html, const QString& source) {
     if (!ctxt || !ctxt->sax)
         throw htmlError(source, QStringLiteral("there is not enough memory to read it"));
     BookmarkNode root = BookmarkNode::makeFolder(QStringLiteral("Bookmarks"));
-    Walker walker(source, ctxt.get(), root);
+    Walker walker(ctxt.get(), root);
     // Events only, no document tree: the memory is what the bookmarks take.
     htmlSAXHandler& sax = *ctxt->sax;
     sax = htmlSAXHandler{};
