@@ -3,7 +3,8 @@
 // preview alone of two large exports: 60 MB with 112,000 links in one folder (Chromium's form:
 // no <DD>, an icon per link), and 16,000 folders in the toolbar (Firefox's form), each with
 // the peak memory of the process while it is made.
-// Run by hand: build/bin/bench_import
+// Run by hand: build/bin/bench_import (BENCH_WRITE_FOLDERS=1: the 16,000 folders are imported
+// too, which makes 16,000 pages).
 #include "AppState.h"
 #include "BookmarkExport.h"
 #include "ImportWrite.h"
@@ -207,6 +208,6 @@ int main(int argc, char* argv[]) {
     std::printf("large.html: %.1f MB\n", double(QFileInfo(home.filePath("large.html")).size()) / 1e6);
     run("60 MB", home.filePath("large.html"), home.path(), false);
     makeManyFoldersHtml(home.filePath("folders.html"));
-    run("16,000 folders", home.filePath("folders.html"), home.path(), false);
+    run("16,000 folders", home.filePath("folders.html"), home.path(), qEnvironmentVariableIsSet("BENCH_WRITE_FOLDERS"));
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "Settings.h"
 #include "Store.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -42,11 +44,17 @@ CategoryProblem AddCategories(const QStringList& names, QStringList& list) {
             return refused;
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
-    QStringList taken = list;
+    // An import adds thousands at once: the names taken are looked up by their key.
+    QSet<QString> taken;
+    for (const QString& c : list)
+        taken.insert(CategoryNameKey(c));
+    for (const QString& c : doc.keys(settings::kCategories))
+        taken.insert(CategoryNameKey(c));
     for (const QString& name : names) {
-        if (doc.valueExists(settings::kCategories, name) || listHolds(taken, name))
+        const QString key = CategoryNameKey(name);
+        if (taken.contains(key))
             return {CategoryProblem::Exists, QStringLiteral("Category Existed: %1").arg(name)};
-        taken.append(name);
+        taken.insert(key);
     }
     for (const QString& name : names)
         settings::setSlotCounter(doc, name, 1);
