@@ -1,9 +1,10 @@
 // Typing-to-find and the link check at scale: 100,000 favorites in 100 categories.
-// Usage: bench_find [--links BASE-URL]
+// Usage: bench_find [--links BASE-URL] | bench_find --dead-server
 //   Prints the time of each keystroke in the find box (median and worst over typed words),
 //   the index's first read, the editor's look-up of a repeated link, the editor's opening, the
 //   time a fixed piece of work takes on this machine (how much it stalls), and, with --links, the
-//   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/).
+//   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/). With --dead-server
+//   alone: the time to check 1,000 links to a server that never answers.
 #include "AppState.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
@@ -23,8 +24,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -272,6 +276,44 @@ void linkCheck(const QString& base) {
                 double(clock.nsecsElapsed()) / 1e9, alive, dead, LinkChecker::kParallel);
 }
 
+// 1,000 links to a server that takes each connection and never answers: the total time, and
+// the longest the event loop went without turning meanwhile (a 10 ms timer's longest gap).
+void deadServerCheck() {
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost, 0);
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection())
+            held << s;
+    });
+    QStringList links;
+    for (int i = 0; i < 1000; ++i)
+        links << QStringLiteral("http://127.0.0.1:%1/page/%2").arg(silent.serverPort()).arg(i);
+    LinkChecker checker;
+    int dead = 0;
+    bool ended = false;
+    QObject::connect(&checker, &LinkChecker::checked, [&](int, const LinkCheckResult& r) {
+        dead += r.state == LinkCheckResult::State::Dead;
+    });
+    QObject::connect(&checker, &LinkChecker::finished, [&] { ended = true; });
+    QElapsedTimer clock;
+    QElapsedTimer tick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, tick.restart());
+    });
+    ticker.start(10);
+    clock.start();
+    tick.start();
+    checker.start(links);
+    while (!ended)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("link check: 1000 links to a server that never answers in %.2f s, %d dead, %d connections; "
+                "longest time between turns of the event loop %lld ms (target: under a minute)\n",
+                double(clock.nsecsElapsed()) / 1e9, dead, int(held.size()), static_cast<long long>(longestGap));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -279,6 +321,10 @@ int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--dead-server"))) {
+        deadServerCheck();
+        return 0;
+    }
     QTemporaryDir dir;
     setProgramFolderForTesting(dir.path());
     std::printf("making %d favorites in %d categories...\n", kFavorites, kCategories);

@@ -14,3 +14,4 @@ tmp="$(mktemp -d)"
 trap 'stop_loopback_nginx; rm -rf "$tmp"' EXIT
 start_loopback_nginx "$tmp" 'location /ok/ { return 200 "here\n"; } location /gone/ { return 404; }' /ok/
 "$bench" --links "http://127.0.0.1:$port/"
+"$bench" --dead-server

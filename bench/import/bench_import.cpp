@@ -1,6 +1,10 @@
 // Import of 10,000 bookmarks in 200 folders from each kind of source: the time until the
-// preview shows, and the time the import takes until every page and button is there.
-// Run by hand: build/bin/bench_import
+// preview shows, and the time the import takes until every page and button is there. Then the
+// preview alone of two large exports: 60 MB with 112,000 links in one folder (Chromium's form:
+// no <DD>, an icon per link), and 16,000 folders in the toolbar (Firefox's form), each with
+// the peak memory of the process while it is made.
+// Run by hand: build/bin/bench_import (BENCH_WRITE_FOLDERS=1: the 16,000 folders are imported
+// too, which makes 16,000 pages).
 #include "AppState.h"
 #include "BookmarkExport.h"
 #include "ImportWrite.h"
@@ -13,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,7 +106,51 @@ void makeFirefox(const QString& home) {
     QSqlDatabase::removeDatabase("bench");
 }
 
-void run(const QString& label, const QString& source, const QString& home) {
+// 112,000 links in one folder, about 60 MB.
+void makeLargeHtml(const QString& path) {
+    const QByteArray icon = "data:image/png;base64," + QByteArray(400, 'A');
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                      "charset=UTF-8\">\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+                      "    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n    <DL><p>\n";
+    for (int i = 0; i < 112000; ++i)
+        html += "        <DT><A HREF=\"https://site" + QByteArray::number(i % 997) + ".example/articles/" +
+                QByteArray::number(i) + "/a-reasonably-long-slug-for-the-page\" ADD_DATE=\"1702000000\" ICON=\"" +
+                icon + "\">An article of some length, number " + QByteArray::number(i) + "</A>\n";
+    html += "    </DL><p>\n</DL><p>\n";
+    writeFile(path, html);
+}
+
+// 16,000 folders of two links in the toolbar.
+void makeManyFoldersHtml(const QString& path) {
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n<DL><p>\n"
+                      "    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks Toolbar</H3>\n    <DL><p>\n";
+    for (int f = 0; f < 16000; ++f) {
+        html += "        <DT><H3>Topic " + QByteArray::number(f) + "</H3>\n        <DL><p>\n";
+        for (int k = 0; k < 2; ++k)
+            html += "            <DT><A HREF=\"" + url(f, k).toUtf8() + "\">Page</A>\n";
+        html += "        </DL><p>\n";
+    }
+    html += "    </DL><p>\n</DL>\n";
+    writeFile(path, html);
+}
+
+// The peak resident memory of this process since the last reset, in MB.
+long peakMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+void run(const QString& label, const QString& source, const QString& home, bool write = true) {
     QTemporaryDir folder;
     resetAppState();
     setProgramFolderForTesting(folder.path());
@@ -109,6 +158,9 @@ void run(const QString& label, const QString& source, const QString& home) {
     main.FormCreate();
     main.show();
 
+    QApplication::processEvents();
+    const long before = peakMb();
+    resetPeak();
     QElapsedTimer timer;
     timer.start();
     TFrmImport dialog(appState().CategoryList, LiveFavoriteUrls(), &main);
@@ -116,7 +168,16 @@ void run(const QString& label, const QString& source, const QString& home) {
     dialog.show();
     QApplication::processEvents();
     const qint64 preview = timer.elapsed();
+    const long peak = peakMb();
     dialog.hide();
+    if (!write) {
+        std::printf("%-10s preview %5lld ms   peak memory %ld MB (%ld MB before)   %d links in %d categories\n",
+                    qPrintable(label), static_cast<long long>(preview), peak, before,
+                    dialog.plan() ? dialog.plan()->linkCount(false) : 0,
+                    dialog.plan() ? int(dialog.plan()->categories().size()) : 0);
+        setProgramFolderForTesting(QString());
+        return;
+    }
 
     timer.restart();
     int added = 0;
@@ -143,5 +204,10 @@ int main(int argc, char* argv[]) {
     run("HTML", home.filePath("bookmarks.html"), home.path());
     run("Chromium", "chromium", home.path());
     run("Firefox", "firefox", home.path());
+    makeLargeHtml(home.filePath("large.html"));
+    std::printf("large.html: %.1f MB\n", double(QFileInfo(home.filePath("large.html")).size()) / 1e6);
+    run("60 MB", home.filePath("large.html"), home.path(), false);
+    makeManyFoldersHtml(home.filePath("folders.html"));
+    run("16,000 folders", home.filePath("folders.html"), home.path(), qEnvironmentVariableIsSet("BENCH_WRITE_FOLDERS"));
     return 0;
 }

@@ -30,4 +30,6 @@ namespace bookmarklimits {
 constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxLinks = 200000;
+// What reading one source may take of the memory, besides its bytes.
+constexpr qint64 kMaxMemoryBytes = 512LL * 1024 * 1024;
 } // namespace bookmarklimits

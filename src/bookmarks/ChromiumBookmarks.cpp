@@ -16,7 +16,46 @@ PinletError jsonError(const QString& source, const QString& why) {
     return PinletError(QStringLiteral("The bookmarks in %1 cannot be read: %2").arg(source, why));
 }
 
-void readChildren(BookmarkNode& into, const QJsonValue& children, const QString& source, int depth, int& links) {
+// What the parsed document will take, from one pass over its bytes: every value, key and
+// container has its cost besides its text.
+qint64 parsedBytes(const QByteArray& json) {
+    qint64 values = 0;
+    qint64 containers = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == ':') {
+            ++values;
+        } else if (c == '[' || c == '{') {
+            ++containers;
+        }
+    }
+    return 2 * qint64(json.size()) + 16 * values + 160 * containers;
+}
+
+// What the tree read so far takes, besides the document.
+constexpr qint64 kNodeBytes = qint64(sizeof(BookmarkNode)) + 96;
+
+struct Budget {
+    qint64 bytes = 0;
+    int links = 0;
+};
+
+void spend(Budget& budget, qint64 bytes, const QString& source) {
+    budget.bytes += bytes;
+    if (budget.bytes > bookmarklimits::kMaxMemoryBytes)
+        throw jsonError(source, QStringLiteral("reading it would take more than %1 MB of memory")
+                                    .arg(bookmarklimits::kMaxMemoryBytes / (1024 * 1024)));
+}
+
+void readChildren(BookmarkNode& into, const QJsonValue& children, const QString& source, int depth, Budget& budget) {
     if (depth > bookmarklimits::kMaxDepth)
         throw jsonError(source,
                         QStringLiteral("the folders are nested more than %1 deep").arg(bookmarklimits::kMaxDepth));
@@ -31,13 +70,16 @@ void readChildren(BookmarkNode& into, const QJsonValue& children, const QString&
         const QString type = o.value(QLatin1String("type")).toString();
         const QString name = o.value(QLatin1String("name")).toString();
         if (type == QLatin1String("url")) {
-            if (++links > bookmarklimits::kMaxLinks)
+            if (++budget.links > bookmarklimits::kMaxLinks)
                 throw jsonError(source,
                                 QStringLiteral("it holds more than %1 bookmarks").arg(bookmarklimits::kMaxLinks));
-            into.children.push_back(BookmarkNode::makeLink(name, o.value(QLatin1String("url")).toString()));
+            const QString url = o.value(QLatin1String("url")).toString();
+            spend(budget, kNodeBytes + 2 * (name.size() + url.size()), source);
+            into.children.push_back(BookmarkNode::makeLink(name, url));
         } else if (type == QLatin1String("folder")) {
+            spend(budget, kNodeBytes + 2 * name.size(), source);
             BookmarkNode folder = BookmarkNode::makeFolder(name);
-            readChildren(folder, o.value(QLatin1String("children")), source, depth + 1, links);
+            readChildren(folder, o.value(QLatin1String("children")), source, depth + 1, budget);
             into.children.push_back(std::move(folder));
         }
     }
@@ -46,6 +88,8 @@ void readChildren(BookmarkNode& into, const QJsonValue& children, const QString&
 } // namespace
 
 BookmarkNode parseChromiumBookmarks(const QByteArray& json, const QString& source) {
+    Budget budget;
+    spend(budget, parsedBytes(json), source);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (doc.isNull())
@@ -54,7 +98,6 @@ BookmarkNode parseChromiumBookmarks(const QByteArray& json, const QString& sourc
     if (!doc.isObject() || !roots.isObject())
         throw jsonError(source, QStringLiteral("it holds no bookmark roots"));
     BookmarkNode root = BookmarkNode::makeFolder(QStringLiteral("Chromium"));
-    int links = 0;
     // The bar, "Other bookmarks" and the synced ones, in the order the browser shows them.
     const QJsonObject r = roots.toObject();
     for (const char* key : {"bookmark_bar", "other", "synced"}) {
@@ -63,7 +106,7 @@ BookmarkNode parseChromiumBookmarks(const QByteArray& json, const QString& sourc
             continue;
         if (!container.isObject())
             throw jsonError(source, QStringLiteral("the root \"%1\" is not a folder").arg(QLatin1String(key)));
-        readChildren(root, container.toObject().value(QLatin1String("children")), source, 1, links);
+        readChildren(root, container.toObject().value(QLatin1String("children")), source, 1, budget);
     }
     return root;
 }

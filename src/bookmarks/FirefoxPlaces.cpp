@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,7 +69,16 @@ struct Row {
     QString guid;
 };
 
-void build(BookmarkNode& into, qint64 parent, const QHash<qint64, QList<Row>>& children, int depth, int& links) {
+// Rows read at most: links, folders and the roots. A file that holds more is refused.
+constexpr int kMaxRows = bookmarklimits::kMaxLinks + 100000;
+// Longer titles and links than these are never kept whole by a favorite.
+constexpr int kMaxTitleChars = 4096;
+constexpr int kMaxUrlChars = 8192;
+
+// visited: folders already read. A damaged or hostile file can give two folders one id, or
+// make a folder its own ancestor; each is read once.
+void build(BookmarkNode& into, qint64 parent, const QHash<qint64, QList<Row>>& children, int depth, int& links,
+           QSet<qint64>& visited) {
     if (depth > bookmarklimits::kMaxDepth)
         return;
     for (const Row& row : children.value(parent)) {
@@ -76,9 +86,10 @@ void build(BookmarkNode& into, qint64 parent, const QHash<qint64, QList<Row>>& c
             if (++links > bookmarklimits::kMaxLinks)
                 return;
             into.children.push_back(BookmarkNode::makeLink(row.title, row.url));
-        } else if (row.type == 2) {
+        } else if (row.type == 2 && !visited.contains(row.id)) {
+            visited.insert(row.id);
             BookmarkNode folder = BookmarkNode::makeFolder(row.title);
-            build(folder, row.id, children, depth + 1, links);
+            build(folder, row.id, children, depth + 1, links, visited);
             into.children.push_back(std::move(folder));
         }
     }
@@ -109,15 +120,28 @@ BookmarkNode readFirefoxPlaces(const QString& placesPath) {
             failure = db.lastError().text();
         } else {
             QSqlQuery q(db);
-            const bool ok = q.exec(QStringLiteral(
-                "SELECT b.id, b.parent, b.type, COALESCE(b.title, ''), COALESCE(p.url, ''), COALESCE(b.guid, '') "
-                "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk ORDER BY b.parent, b.position, b.id"));
+            // Only links and folders, each row once: a link's place is found by the key Firefox
+            // gives moz_places, and at most one, whatever the file declares.
+            const bool ok = q.exec(
+                QStringLiteral(
+                    "SELECT b.id, b.parent, b.type, substr(COALESCE(b.title, ''), 1, %1), "
+                    "substr(COALESCE((SELECT p.url FROM moz_places p WHERE p.id = b.fk LIMIT 1), ''), 1, %2), "
+                    "COALESCE(b.guid, '') FROM moz_bookmarks b WHERE b.type IN (1, 2) "
+                    "ORDER BY b.parent, b.position, b.id LIMIT %3")
+                    .arg(kMaxTitleChars)
+                    .arg(kMaxUrlChars)
+                    .arg(kMaxRows + 1));
             if (!ok) {
                 failure = q.lastError().text();
             } else {
                 QHash<qint64, QList<Row>> children;
                 qint64 rootId = -1;
+                int rows = 0;
                 while (q.next()) {
+                    if (++rows > kMaxRows) {
+                        failure = QStringLiteral("it holds more than %1 bookmarks and folders").arg(kMaxRows);
+                        break;
+                    }
                     const Row row{q.value(0).toLongLong(), q.value(2).toInt(), q.value(3).toString(),
                                   q.value(4).toString(), q.value(5).toString()};
                     const qint64 parent = q.value(1).toLongLong();
@@ -126,18 +150,20 @@ BookmarkNode readFirefoxPlaces(const QString& placesPath) {
                     else
                         children[parent].append(row);
                 }
-                if (q.lastError().isValid())
+                if (failure.isEmpty() && q.lastError().isValid())
                     failure = q.lastError().text();
-                else if (rootId < 0)
+                if (failure.isEmpty() && rootId < 0)
                     failure = QStringLiteral("it holds no bookmark root");
-                else {
+                if (failure.isEmpty()) {
                     int links = 0;
+                    QSet<qint64> visited{rootId};
                     // The roots' own contents, one after the other; tags are no folders of links.
                     for (const Row& top : children.value(rootId)) {
-                        if (top.type != 2 || top.guid == QLatin1String("tags________"))
+                        if (top.type != 2 || top.guid == QLatin1String("tags________") || visited.contains(top.id))
                             continue;
+                        visited.insert(top.id);
                         BookmarkNode container = BookmarkNode::makeFolder(top.title);
-                        build(container, top.id, children, 1, links);
+                        build(container, top.id, children, 1, links, visited);
                         for (BookmarkNode& c : container.children)
                             root.children.push_back(std::move(c));
                     }

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 using Field = FavoriteRecord::Field;
@@ -20,40 +22,78 @@ QString cutTo(Field f, const QString& text) {
     return rec.text(f);
 }
 
+// A title joined into a path is cut: only the path's first and last bytes make a name.
+constexpr qsizetype kMaxTitleChars = 256;
+constexpr qsizetype kMaxPathChars = 1024;
+
 struct Builder {
     const QStringList& categories;
     QSet<QString> existing;
+    // Pinlet's categories by their key.
+    QHash<QString, QString> existingNames;
     std::vector<PlannedCategory> planned;
-    // Lower-case names taken by a planned category, and its index.
-    QHash<QString, int> taken;
+    // Keys of the names a planned category has taken.
+    QSet<QString> taken;
+    // The next number to try after a cut name, by the key of that name.
+    QHash<QString, int> nextNumber;
     int refused = 0;
 
-    // The planned category a folder's links go to: an existing category of that name is
-    // filled; a name another folder has taken gets a number.
-    PlannedCategory& categoryFor(const QString& path) {
-        const QString base = ImportPlan::validCategoryName(path);
-        QString name = base;
-        for (int n = 2; taken.contains(name.toLower()); ++n) {
+    // The end of a folder's path as a name: as many of its last folders as the name holds, or
+    // the start of the last one when even that is too long.
+    static QString tailOf(const std::vector<QString>& titles) {
+        QString tail = titles.back();
+        for (qsizetype i = qsizetype(titles.size()) - 2; i >= 0; --i) {
+            const QString longer = titles[size_t(i)] + u'/' + tail;
+            if (ImportPlan::validCategoryName(longer) != longer)
+                break;
+            tail = longer;
+        }
+        return ImportPlan::validCategoryName(tail);
+    }
+
+    // stem cut to make room for "~N", with the first N that makes a free name. The next N to
+    // try is kept by the cut stem, as names that differ only after the cut share it.
+    QString numbered(const QString& stem) {
+        int n = 2;
+        for (;;) {
             const QString suffix = QStringLiteral("~%1").arg(n);
-            name = utf8::cutText(base, kCategoryBytes - int(suffix.toUtf8().size())).trimmed() + suffix;
+            const QString prefix = utf8::cutText(stem, kCategoryBytes - int(suffix.toUtf8().size())).trimmed();
+            const QString key = CategoryNameKey(prefix);
+            const int next = nextNumber.value(key, 2);
+            if (next > n) {
+                n = next;
+                continue;
+            }
+            const QString name = prefix + suffix;
+            if (!taken.contains(CategoryNameKey(name)) && CategoryNameProblem(name).isEmpty()) {
+                nextNumber.insert(key, n + 1);
+                return name;
+            }
+            ++n;
+        }
+    }
+
+    // The planned category a folder's links go to: an existing category of that name is
+    // filled; when another folder has taken the name, the end of the folder's path names it,
+    // and when that is taken too, it gets a number.
+    PlannedCategory& categoryFor(const QString& path, const std::vector<QString>& titles) {
+        QString name = ImportPlan::validCategoryName(path);
+        if (taken.contains(CategoryNameKey(name))) {
+            const QString tail = titles.empty() ? name : tailOf(titles);
+            name = taken.contains(CategoryNameKey(tail)) ? numbered(tail) : tail;
         }
         PlannedCategory c;
-        c.name = name;
-        for (const QString& e : categories)
-            if (e.compare(name, Qt::CaseInsensitive) == 0) {
-                // The record's category must equal the page caption exactly.
-                c.name = e;
-                c.exists = true;
-                break;
-            }
-        taken.insert(name.toLower(), int(planned.size()));
+        const QString key = CategoryNameKey(name);
+        const auto found = existingNames.constFind(key);
+        // The record's category must equal the page caption exactly.
+        c.name = found != existingNames.cend() ? *found : name;
+        c.exists = found != existingNames.cend();
+        taken.insert(key);
         planned.push_back(std::move(c));
         return planned.back();
     }
 
-    void addFolder(const BookmarkNode& folder, const QString& path, int depth) {
-        if (depth > bookmarklimits::kMaxDepth)
-            return;
+    void addLinks(const BookmarkNode& folder, const QString& path, const std::vector<QString>& titles) {
         std::vector<PlannedLink> links;
         std::vector<PlannedLink> duplicates;
         for (const BookmarkNode& c : folder.children) {
@@ -66,18 +106,46 @@ struct Builder {
             }
             PlannedLink p{cutTo(Field::Name, c.title.isEmpty() ? link : c.title), cutTo(Field::Url, link),
                           cutTo(Field::Comment, c.description)};
-            (existing.contains(ImportPlan::normalizedUrl(p.url)) ? duplicates : links).push_back(std::move(p));
+            const bool duplicate = !existing.isEmpty() && existing.contains(ImportPlan::normalizedUrl(p.url));
+            (duplicate ? duplicates : links).push_back(std::move(p));
         }
         if (!links.empty() || !duplicates.empty()) {
-            PlannedCategory& c = categoryFor(path.isEmpty() ? QString::fromLatin1(ImportPlan::kLooseCategory) : path);
+            PlannedCategory& c =
+                categoryFor(path.isEmpty() ? QString::fromLatin1(ImportPlan::kLooseCategory) : path, titles);
             c.links = std::move(links);
             c.duplicates = std::move(duplicates);
         }
-        for (const BookmarkNode& c : folder.children) {
-            if (!c.folder)
+    }
+
+    // Folders in the tree's order, each before its subfolders, without recursion.
+    void addTree(const BookmarkNode& root) {
+        struct Open {
+            const BookmarkNode* folder;
+            size_t next;
+            QString path;
+        };
+        std::vector<Open> open{{&root, 0, QString()}};
+        std::vector<QString> titles;
+        addLinks(root, QString(), titles);
+        while (!open.empty()) {
+            Open& top = open.back();
+            const auto& children = top.folder->children;
+            while (top.next < children.size() && !children[top.next].folder)
+                ++top.next;
+            if (top.next >= children.size() || int(open.size()) > bookmarklimits::kMaxDepth) {
+                open.pop_back();
+                if (!titles.empty())
+                    titles.pop_back();
                 continue;
-            const QString title = c.title.simplified().isEmpty() ? QStringLiteral("Folder") : c.title.simplified();
-            addFolder(c, path.isEmpty() ? title : path + u'/' + title, depth + 1);
+            }
+            const BookmarkNode& sub = children[top.next++];
+            QString title = sub.title.simplified().left(kMaxTitleChars);
+            if (title.isEmpty())
+                title = QStringLiteral("Folder");
+            const QString path = (top.path.isEmpty() ? title : top.path + u'/' + title).left(kMaxPathChars);
+            titles.push_back(title);
+            addLinks(sub, path, titles);
+            open.push_back({&sub, 0, path});
         }
     }
 };
@@ -85,10 +153,13 @@ struct Builder {
 } // namespace
 
 ImportPlan ImportPlan::make(const BookmarkNode& root, const QStringList& categories, const QStringList& existingUrls) {
-    Builder b{categories, {}, {}, {}, 0};
+    Builder b{categories, {}, {}, {}, {}, {}, 0};
     for (const QString& url : existingUrls)
         b.existing.insert(normalizedUrl(url));
-    b.addFolder(root, QString(), 0);
+    for (const QString& name : categories)
+        if (const QString key = CategoryNameKey(name); !b.existingNames.contains(key))
+            b.existingNames.insert(key, name);
+    b.addTree(root);
     ImportPlan plan;
     plan.m_categories = std::move(b.planned);
     plan.m_refused = b.refused;
@@ -128,17 +199,28 @@ QString ImportPlan::normalizedUrl(const QString& url) {
 }
 
 QString ImportPlan::acceptedLink(const QString& url) {
-    const QString trimmed = url.trimmed();
-    if (trimmed.startsWith(u'/'))
-        return trimmed;
-    const QUrl u(trimmed, QUrl::TolerantMode);
-    if (!u.isValid())
+    QString link = url.trimmed();
+    // A file: link is judged by the path it names, by the same rule as a path written out:
+    // "file:javascript:..." names no path, only a script.
+    if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        QUrl u(link, QUrl::TolerantMode);
+        if (u.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            u.setHost(QString());
+        if (!u.isValid() || !u.host().isEmpty())
+            return {};
+        link = u.toLocalFile();
+    }
+    const bool control = std::any_of(link.cbegin(), link.cend(), [](QChar ch) {
+        return ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
+    });
+    if (control || link.trimmed().isEmpty())
         return {};
+    if (link.startsWith(u'/'))
+        return link;
+    const QUrl u(link, QUrl::TolerantMode);
     const QString scheme = u.scheme().toLower();
-    if (scheme == QLatin1String("file"))
-        return u.isLocalFile() && !u.toLocalFile().isEmpty() ? u.toLocalFile() : QString();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
-        return u.host().isEmpty() ? QString() : trimmed;
+    if (u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty())
+        return link;
     return {};
 }
 

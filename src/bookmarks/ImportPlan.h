@@ -16,7 +16,7 @@ struct PlannedLink {
 // A category that an import creates or fills, with the links it takes.
 struct PlannedCategory {
     QString name;
-    // A category of that name (ignoring case) is there already: it is filled, not created.
+    // A category of that name (by CategoryNameKey) is there already: it is filled, not created.
     bool exists = false;
     std::vector<PlannedLink> links;
     // Links that Pinlet holds already: added only when the user keeps them.
@@ -43,8 +43,9 @@ public:
     // The form under which two links count as the same: scheme and host in lower case, no
     // default port, no trailing "/".
     static QString normalizedUrl(const QString& url);
-    // The link as a favorite keeps it (a local path for file: links), or empty when the link is
-    // of a kind Pinlet does not open (javascript:, place:, chrome:, data: ...).
+    // The link as a favorite keeps it (a local path for file: links), or empty unless it is a
+    // web link (http, https) or a path that names something: no blank one, no control
+    // characters, nothing else behind a file: prefix (javascript:, place:, chrome:, data:, ftp: ...).
     static QString acceptedLink(const QString& url);
     // name made acceptable as a category name, within the byte limit.
     static QString validCategoryName(const QString& name);

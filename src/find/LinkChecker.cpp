@@ -19,6 +19,7 @@ struct LinkChecker::Job {
     bool inFlight = false;
     bool finished = false;
     QNetworkReply* reply = nullptr;
+    // The link's deadline, for all its requests: redirects and the GET after a HEAD included.
     QTimer* timer = nullptr;
 };
 
@@ -65,6 +66,17 @@ bool isWebUrl(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
+// A server as the time-outs count it: its name and port.
+QString serverOf(const QUrl& url) {
+    return url.host().toLower() + u':' + QString::number(url.port(url.scheme() == u"https" ? 443 : 80));
+}
+
+// Links a slow server left without an answer, after which its other links are not waited for.
+constexpr int kTimeoutsPerServer = 2;
+// Links decided without the network in one turn of the event loop, so that a long list of
+// local paths or of links to a dead server does not hold up the window.
+constexpr int kDecidedPerTurn = 200;
+
 } // namespace
 
 LinkChecker::LinkChecker(QObject* parent) : QObject(parent) {}
@@ -95,6 +107,7 @@ void LinkChecker::start(const QStringList& links) {
     m_next = 0;
     m_inFlight = 0;
     m_done = 0;
+    m_timeouts.clear();
     m_running = true;
     const quint64 run = ++m_run;
     if (!m_network)
@@ -141,10 +154,25 @@ void LinkChecker::stop() {
 
 void LinkChecker::pump() {
     const quint64 run = m_run;
+    int decided = 0;
     while (m_running && m_inFlight < m_parallel && m_next < qsizetype(m_jobs.size())) {
+        if (decided >= kDecidedPerTurn) {
+            // The rest after the window has had its turn.
+            QMetaObject::invokeMethod(
+                this,
+                [this, run] {
+                    if (run == m_run)
+                        pump();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         Job& job = *m_jobs[m_next++];
+        if (job.finished)
+            continue;
         if (job.kind == Kind::LocalPath) {
             const QString path = job.url.toLocalFile();
+            ++decided;
             complete(job, !path.isEmpty() && QFileInfo::exists(path)
                               ? LinkCheckResult{LinkCheckResult::State::Alive, QString(), 0}
                               : dead(QStringLiteral("No such file or folder")));
@@ -153,7 +181,15 @@ void LinkChecker::pump() {
             continue;
         }
         if (!isWebUrl(job.url)) {
+            ++decided;
             complete(job, dead(QStringLiteral("Not a valid web address")));
+            if (run != m_run)
+                return;
+            continue;
+        }
+        if (m_timeouts.value(serverOf(job.url)) >= kTimeoutsPerServer) {
+            ++decided;
+            complete(job, serverSilent());
             if (run != m_run)
                 return;
             continue;
@@ -166,6 +202,12 @@ void LinkChecker::pump() {
         m_running = false;
         emit finished(false);
     }
+}
+
+LinkCheckResult LinkChecker::serverSilent() const {
+    return dead(QStringLiteral("No answer: the server did not answer %1 other links within %2 s")
+                    .arg(kTimeoutsPerServer)
+                    .arg((m_timeoutMs + 999) / 1000));
 }
 
 void LinkChecker::send(Job& job, bool get) {
@@ -189,7 +231,8 @@ void LinkChecker::send(Job& job, bool get) {
         job.timer->setSingleShot(true);
         connect(job.timer, &QTimer::timeout, this, [this, &job] { timedOut(job); });
     }
-    job.timer->start(m_timeoutMs);
+    if (!job.timer->isActive())
+        job.timer->start(m_timeoutMs);
 }
 
 void LinkChecker::answered(Job& job, QNetworkReply* reply) {
@@ -215,7 +258,7 @@ void LinkChecker::answered(Job& job, QNetworkReply* reply) {
                 complete(job, {LinkCheckResult::State::Alive, QString(), status});
             } else {
                 ++job.redirects;
-                retire(job);
+                dropReply(job);
                 job.url = next;
                 send(job, job.get);
                 return;
@@ -226,7 +269,7 @@ void LinkChecker::answered(Job& job, QNetworkReply* reply) {
     }
     if (status >= 400 && !job.get) {
         // Many servers refuse HEAD (405, 501) or answer it wrongly: GET has the last word.
-        retire(job);
+        dropReply(job);
         send(job, true);
         return;
     }
@@ -238,7 +281,21 @@ void LinkChecker::answered(Job& job, QNetworkReply* reply) {
 void LinkChecker::timedOut(Job& job) {
     if (job.finished || !job.reply)
         return;
+    const quint64 run = m_run;
+    const QString server = serverOf(job.url);
     complete(job, dead(QStringLiteral("No answer within %1 s").arg((m_timeoutMs + 999) / 1000)));
+    if (run != m_run)
+        return;
+    if (++m_timeouts[server] == kTimeoutsPerServer) {
+        // Its links under way wait no longer; those not sent yet are decided by pump().
+        for (auto& other : m_jobs) {
+            if (other->inFlight && !other->finished && serverOf(other->url) == server) {
+                complete(*other, serverSilent());
+                if (run != m_run)
+                    return;
+            }
+        }
+    }
     pump();
 }
 
@@ -260,6 +317,10 @@ void LinkChecker::complete(Job& job, LinkCheckResult result) {
 void LinkChecker::retire(Job& job) {
     if (job.timer)
         job.timer->stop();
+    dropReply(job);
+}
+
+void LinkChecker::dropReply(Job& job) {
     if (QNetworkReply* reply = std::exchange(job.reply, nullptr)) {
         disconnect(reply, nullptr, this, nullptr);
         // Deleting a reply ends its request. Not abort(): called while the reply reports its

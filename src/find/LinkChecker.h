@@ -2,6 +2,7 @@
 
 #include "LinkCheckResult.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -14,8 +15,10 @@ class QNetworkReply;
 class QTimer;
 
 // Checks links when asked, a few at a time: a web link by HEAD (GET when the server refuses
-// HEAD or answers it with an error), following redirects a bounded number of times, each
-// request with a time-out; a local path by whether it exists. Nothing is sent before start().
+// HEAD or answers it with an error), following redirects a bounded number of times, all the
+// requests of one link within one time-out; a local path by whether it exists. A server that
+// left two links without an answer is not waited for again: its other links are dead at once.
+// Nothing is sent before start().
 class LinkChecker : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +58,9 @@ private:
     void send(Job& job, bool get);
     void answered(Job& job, QNetworkReply* reply);
     void timedOut(Job& job);
+    LinkCheckResult serverSilent() const;
+    // Ends the job's request under way, not its deadline.
+    void dropReply(Job& job);
     void complete(Job& job, LinkCheckResult result);
     void retire(Job& job);
 
@@ -63,6 +69,8 @@ private:
     qsizetype m_next = 0;
     int m_inFlight = 0;
     int m_done = 0;
+    // Links left without an answer, by server.
+    QHash<QString, int> m_timeouts;
     bool m_running = false;
     // Moves on with every start and stop, so that a handler called from within a signal can
     // tell that the check it belongs to has ended.

@@ -17,3 +17,5 @@ QString CategoryNameProblem(const QString& name) {
             .arg(name);
     return {};
 }
+
+QString CategoryNameKey(const QString& name) { return name.toCaseFolded(); }

@@ -4,13 +4,15 @@
 #include "Settings.h"
 #include "Store.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
 
 bool listHolds(const QStringList& list, const QString& name) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
+    const QString key = CategoryNameKey(name);
+    return std::any_of(list.begin(), list.end(), [&](const QString& c) { return CategoryNameKey(c) == key; });
 }
 
 CategoryProblem refusal(const QString& name) {
@@ -42,11 +44,17 @@ CategoryProblem AddCategories(const QStringList& names, QStringList& list) {
             return refused;
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
-    QStringList taken = list;
+    // An import adds thousands at once: the names taken are looked up by their key.
+    QSet<QString> taken;
+    for (const QString& c : list)
+        taken.insert(CategoryNameKey(c));
+    for (const QString& c : doc.keys(settings::kCategories))
+        taken.insert(CategoryNameKey(c));
     for (const QString& name : names) {
-        if (doc.valueExists(settings::kCategories, name) || listHolds(taken, name))
+        const QString key = CategoryNameKey(name);
+        if (taken.contains(key))
             return {CategoryProblem::Exists, QStringLiteral("Category Existed: %1").arg(name)};
-        taken.append(name);
+        taken.insert(key);
     }
     for (const QString& name : names)
         settings::setSlotCounter(doc, name, 1);

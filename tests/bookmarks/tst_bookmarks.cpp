@@ -14,7 +14,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(BookmarkNode)
 
@@ -111,6 +114,18 @@ private slots:
     void badInput_data();
     void badInput();
     void hugeFileIsRefusedUnread();
+    void longFoldersComeInWhole_data();
+    void longFoldersComeInWhole();
+    void cutFiles_data();
+    void cutFiles();
+    void memoryIsBounded_data();
+    void memoryIsBounded();
+    void hostilePlaces_data();
+    void hostilePlaces();
+    void manyFoldersOfOneName_data();
+    void manyFoldersOfOneName();
+    void planNamesAreTheStoreNames_data();
+    void planNamesAreTheStoreNames();
     void netscapeStructure();
     void firefoxReadsTheLogOfARunningBrowser();
     void firefoxDamagedDatabase();
@@ -148,6 +163,16 @@ void TestBookmarks::plan_data() {
                        folder("Programming A", {link(a)}), folder("Programming B", {link(a)})})
         << QStringList() << QStringList()
         << QStringList{"Work new 1 0", "work~2 new 1 0", "WORK~3 new 1 0", "Programmin new 1 0", "Programm~2 new 1 0"};
+    QTest::newRow("names the same by case folding")
+        << folder("", {folder("σ", {link(a)}), folder("ς", {link(a)}), folder("Σ", {link(a)})}) << QStringList()
+        << QStringList() << QStringList{"σ new 1 0", "ς~2 new 1 0", "Σ~3 new 1 0"};
+    QTest::newRow("existing category found by case folding")
+        << folder("", {folder("ς", {link(a)})}) << QStringList{"σ"} << QStringList() << QStringList{"σ fill 1 0"};
+    QTest::newRow("taken name: the end of the path, then a number")
+        << folder("", {folder("Bookmarks Toolbar", {link(a), folder("News", {link(a)}), folder("Dev", {link(a), folder("Rust", {link(a)})}),
+                                                    folder("Old", {folder("News", {link(a)})})})})
+        << QStringList() << QStringList()
+        << QStringList{"Bookmarks new 1 0", "News new 1 0", "Dev new 1 0", "Dev/Rust new 1 0", "Old/News new 1 0"};
     QTest::newRow("existing category filled under its own spelling")
         << folder("", {folder("News", {link(a)}), link("http://b.example")}) << QStringList{"news", "Other"}
         << QStringList() << QStringList{"Bookmarks new 1 0", "news fill 1 0"};
@@ -196,7 +221,7 @@ void TestBookmarks::schemes_data() {
     QTest::newRow("HTTPS upper case") << "HTTPS://a.example"
                                       << "HTTPS://a.example";
     QTest::newRow("ftp") << "ftp://ftp.example/pub"
-                         << "ftp://ftp.example/pub";
+                         << "";
     QTest::newRow("file to local path") << "file:///home/u/a%20b.txt"
                                         << "/home/u/a b.txt";
     QTest::newRow("local path") << "/home/u/doc"
@@ -217,6 +242,28 @@ void TestBookmarks::schemes_data() {
                                        << "";
     QTest::newRow("relative") << "page.html"
                               << "";
+    QTest::newRow("file: before javascript") << "file:javascript:alert(document.domain)"
+                                             << "";
+    QTest::newRow("FILE: before data") << "FILE:data:text/html,<script>x</script>"
+                                       << "";
+    QTest::newRow("file: before place") << "file:place:sort=8"
+                                        << "";
+    QTest::newRow("file: before chrome") << "file:chrome://settings"
+                                         << "";
+    QTest::newRow("file: twice") << "file:file:///etc/passwd"
+                                 << "";
+    QTest::newRow("file: of a blank") << "file:%20"
+                                      << "";
+    QTest::newRow("file: of a line break") << "file:///%0A"
+                                           << "";
+    QTest::newRow("path with a control character") << "/home/u/a\x01b"
+                                                   << "";
+    QTest::newRow("web link with a line break") << "http://a.example/x\ny"
+                                                << "";
+    QTest::newRow("file: of another host") << "file://server/share/x"
+                                           << "";
+    QTest::newRow("file: of localhost") << "file://localhost/home/u/x"
+                                        << "/home/u/x";
 }
 
 void TestBookmarks::schemes() {
@@ -283,6 +330,301 @@ void TestBookmarks::hugeFileIsRefusedUnread() {
     // A FIFO would block a plain read.
     QVERIFY(::mkfifo(QFile::encodeName(t.path("fifo.html")).constData(), 0600) == 0);
     QVERIFY(!errorOf([&] { bookmarkreaders::readNetscapeFile(t.path("fifo.html")); }).isEmpty());
+}
+
+namespace {
+
+// A Netscape file as Chromium writes it: no <DD>, no closed <DT>.
+QByteArray chromiumStyleHtml(int links, bool withDescriptions) {
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                      "charset=UTF-8\">\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+                      "    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n    <DL><p>\n";
+    for (int i = 0; i < links; ++i) {
+        html += "        <DT><A HREF=\"https://e.example/" + QByteArray::number(i) + "\" ADD_DATE=\"1\">Link " +
+                QByteArray::number(i) + "</A>\n";
+        if (withDescriptions && i % 2 == 0)
+            html += "        <DD>note " + QByteArray::number(i) + "\n";
+    }
+    html += "    </DL><p>\n    <DT><H3>Work</H3>\n    <DL><p>\n        <DT><A HREF=\"https://work.example/\">W</A>\n"
+            "    </DL><p>\n</DL><p>\n";
+    return html;
+}
+
+// The exit status of f run in a child process whose address space is limited to limitMb.
+int inLimitedChild(qint64 limitMb, const std::function<void()>& f) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{rlim_t(limitMb) * 1024 * 1024, rlim_t(limitMb) * 1024 * 1024};
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            f();
+        } catch (const PinletError&) {
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+void TestBookmarks::longFoldersComeInWhole_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("300 links without descriptions, then a folder")
+        << chromiumStyleHtml(300, false) << QStringList{"Bookmarks new 300 0", "Work new 1 0"};
+    QTest::newRow("2,000 links, some described") << chromiumStyleHtml(2000, true)
+                                                 << QStringList{"Bookmarks new 2000 0", "Work new 1 0"};
+    QTest::newRow("20,000 links") << chromiumStyleHtml(20000, false)
+                                  << QStringList{"Bookmarks new 20000 0", "Work new 1 0"};
+    // Pinlet's own export of favorites without comments.
+    BookmarkNode pinlet = folder("", {});
+    BookmarkNode many = folder("Many", {});
+    for (int i = 0; i < 301; ++i)
+        many.children.push_back(link(QStringLiteral("https://p.example/%1").arg(i)));
+    pinlet.children.push_back(many);
+    pinlet.children.push_back(folder("Last", {link("https://last.example/")}));
+    QTest::newRow("Pinlet's export of 301 favorites")
+        << bookmarkexport::netscapeHtml(pinlet) << QStringList{"Many new 301 0", "Last new 1 0"};
+}
+
+void TestBookmarks::longFoldersComeInWhole() {
+    QFETCH(QByteArray, html);
+    QFETCH(QStringList, expected);
+    const BookmarkNode root = bookmarkreaders::parseNetscapeHtml(html, "long.html");
+    QCOMPARE(summary(ImportPlan::make(root, {}, {})), expected);
+    if (html.contains("<DD>note 0")) {
+        const BookmarkNode& bar = root.children.at(0);
+        QCOMPARE(bar.children.at(0).description, QString("note 0"));
+        QCOMPARE(bar.children.at(1).description, QString());
+        QCOMPARE(bar.children.at(1998).description, QString("note 1998"));
+        QCOMPARE(bar.children.at(1999).title, QString("Link 1999"));
+    }
+}
+
+void TestBookmarks::cutFiles_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("links");
+    const QByteArray whole = chromiumStyleHtml(3, false);
+    const int firstAddress = whole.indexOf("https://e.example/0") + 10;
+    QTest::newRow("cut in the first link's address") << whole.left(firstAddress) << "damaged" << 0;
+    QTest::newRow("cut in a later link's title") << whole.left(whole.indexOf("Link 2") + 3) << "damaged" << 0;
+    QTest::newRow("cut before the last list's end") << whole.left(whole.lastIndexOf("</DL>")) << "damaged" << 0;
+    QTest::newRow("whole") << whole << QString() << 4;
+    QTest::newRow("whole without its last line break") << whole.trimmed() << QString() << 4;
+    QTest::newRow("lower case, end tag with a blank")
+        << whole.toLower().replace("</dl><p>\n</dl><p>", "</dl><p>\n</dl >") << QString() << 4;
+    QTest::newRow("links without a list, the last one cut")
+        << QByteArray("<DT><A HREF=\"https://a.example/\">A</A>\n<DT><A HREF=\"https://b.example/lon") << QString()
+        << 1;
+    QTest::newRow("links without a list, cut in an address without quotes")
+        << QByteArray("<DT><A HREF=\"https://a.example/\">A</A>\n<DT><A HREF=https://b.example/lon") << QString()
+        << 1;
+}
+
+void TestBookmarks::cutFiles() {
+    QFETCH(QByteArray, html);
+    QFETCH(QString, error);
+    QFETCH(int, links);
+    TestFolder t;
+    t.write("cut.html", html);
+    int read = 0;
+    const QString got = errorOf([&] { read = bookmarkreaders::readNetscapeFile(t.path("cut.html")).linkCount(); });
+    if (error.isEmpty()) {
+        QVERIFY2(got.isEmpty(), qPrintable(got));
+        QCOMPARE(read, links);
+    } else {
+        QVERIFY2(got.contains(error) && got.contains(t.path("cut.html")), qPrintable(got));
+    }
+}
+
+// Hostile files of the largest size read are refused or read within a bound of memory.
+void TestBookmarks::memoryIsBounded_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("html: paragraphs") << "html" << QByteArray("<p>") << "more than 2000000 tags";
+    QTest::newRow("html: nested elements") << "html" << QByteArray("<b>") << "more than 2000000 tags";
+    QTest::newRow("html: empty folders") << "html" << QByteArray("<DT><H3>x</H3><DL></DL>") << "tags";
+    QTest::newRow("html: attributes") << "html" << QByteArray("<a b=c d=e f=g h=i>") << "tags";
+    QByteArray attributes = "<a";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("html: one tag of many attributes") << "html" << attributes + ">" << "more than 256 attributes";
+    QTest::newRow("html: links, short titles, big addresses")
+        << "html" << "<DT><A HREF=\"http://a.example/" + QByteArray(250, 'x') + "\">t</A>" << "bookmarks";
+    QTest::newRow("json: empty lists") << "json" << QByteArray("[],") << "more than 512 MB";
+}
+
+void TestBookmarks::memoryIsBounded() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's shadow memory does not fit an address space limit");
+#endif
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, unit);
+    QFETCH(QString, error);
+    const qint64 size = bookmarklimits::kMaxFileBytes - 64;
+    QByteArray bytes = kind == "json" ? QByteArray("{\"roots\":{\"other\":{\"children\":[") : QByteArray("<DL>");
+    bytes.reserve(size + 64);
+    while (bytes.size() + unit.size() < size)
+        bytes += unit;
+    bytes += kind == "json" ? "[]]}}}" : "</DL>";
+    if (kind == "html")
+        bytes = bytes.mid(4).chopped(5);
+    QString got;
+    // The whole process, with the file's bytes and this test's own: within 1.5 GB.
+    const int status = inLimitedChild(1536, [&] {
+        const QString e = errorOf([&] {
+            kind == "json" ? bookmarkreaders::parseChromiumBookmarks(bytes, "x") : bookmarkreaders::parseNetscapeHtml(bytes, "x");
+        });
+        if (!e.contains(error))
+            ::_exit(4);
+    });
+    QCOMPARE(status, 0);
+}
+
+void TestBookmarks::hostilePlaces_data() {
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<int>("links");
+    QStringList repeated = {"CREATE TABLE moz_places (id INTEGER, url LONGVARCHAR)"};
+    repeated << "INSERT INTO moz_places VALUES (7, 'https://a.example/')"
+             << "INSERT INTO moz_places VALUES (7, 'https://b.example/')"
+             << "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER, "
+                "position INTEGER, title LONGVARCHAR, guid TEXT)"
+             << "INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, 0, '', 'root________')";
+    // 40 nested folders, each with a link and the place id that repeats: each folder once.
+    for (int i = 0; i < 40; ++i) {
+        repeated << QStringLiteral("INSERT INTO moz_bookmarks VALUES (%1, 2, 7, %2, 0, 'f', 'f%1')")
+                        .arg(10 + i)
+                        .arg(i == 0 ? 1 : 9 + i);
+        repeated << QStringLiteral("INSERT INTO moz_bookmarks VALUES (%1, 1, 7, %2, 1, 'l', 'l%1')")
+                        .arg(100 + i)
+                        .arg(10 + i);
+    }
+    QTest::newRow("place id repeated under nested folders") << repeated << 40;
+
+    QStringList loops = {"CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR)",
+                         "INSERT INTO moz_places VALUES (7, 'https://a.example/')",
+                         "CREATE TABLE moz_bookmarks (id INTEGER, type INTEGER, fk INTEGER, parent INTEGER, "
+                         "position INTEGER, title LONGVARCHAR, guid TEXT)",
+                         "INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, 0, '', 'root________')",
+                         // Two folders of one id, each holding the other's id: a loop.
+                         "INSERT INTO moz_bookmarks VALUES (10, 2, NULL, 1, 0, 'a', 'a')",
+                         "INSERT INTO moz_bookmarks VALUES (10, 2, NULL, 1, 1, 'b', 'b')",
+                         "INSERT INTO moz_bookmarks VALUES (11, 2, NULL, 10, 0, 'c', 'c')",
+                         "INSERT INTO moz_bookmarks VALUES (10, 2, NULL, 11, 0, 'd', 'd')",
+                         "INSERT INTO moz_bookmarks VALUES (12, 1, 7, 11, 1, 'l', 'l')",
+                         // A folder that is its own parent.
+                         "INSERT INTO moz_bookmarks VALUES (13, 2, NULL, 13, 0, 'self', 's')",
+                         "INSERT INTO moz_bookmarks VALUES (14, 1, 7, 13, 0, 'l', 'l2')"};
+    QTest::newRow("folders in a loop") << loops << 1;
+
+    QStringList separators = {"CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR)",
+                              "INSERT INTO moz_places VALUES (7, 'https://a.example/')",
+                              "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, "
+                              "parent INTEGER, position INTEGER, title LONGVARCHAR, guid TEXT)",
+                              "INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, 0, '', 'root________')",
+                              "INSERT INTO moz_bookmarks VALUES (2, 2, NULL, 1, 0, 'menu', 'menu________')",
+                              "INSERT INTO moz_bookmarks VALUES (3, 1, 7, 2, 0, 'l', 'l')",
+                              // 310,000 separators: not read.
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 310000) "
+                              "INSERT INTO moz_bookmarks SELECT 100 + i, 3, NULL, 2, i, NULL, 's' || i FROM n"};
+    QTest::newRow("many separators") << separators << 1;
+    QStringList tooMany = separators;
+    tooMany.last().replace("3, NULL, 2, i, NULL", "1, 7, 2, i, 'x'");
+    QTest::newRow("more rows than read") << tooMany << -1;
+}
+
+void TestBookmarks::hostilePlaces() {
+    QFETCH(QStringList, sql);
+    QFETCH(int, links);
+    TestFolder t;
+    const QString places = t.path("places.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "hostile");
+        db.setDatabaseName(places);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : sql)
+            QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("hostile");
+    int read = -1;
+    const QString error = errorOf([&] { read = bookmarkreaders::readFirefoxPlaces(places).linkCount(); });
+    if (links < 0) {
+        QVERIFY2(error.contains("more than") && error.contains(places), qPrintable(error));
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read, links);
+    }
+}
+
+// Firefox's export cuts every folder of the toolbar to "Bookmarks": each one still gets a
+// distinct name that says which folder it is.
+void TestBookmarks::manyFoldersOfOneName_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("named");
+    QTest::addColumn<QStringList>("firstNames");
+    QTest::newRow("100 folders") << "S" << 100 << 100 << QStringList{"Bookmarks", "S1", "S2"};
+    QTest::newRow("16,000 folders, 10,000 names") << "S" << 16000 << 10000 << QStringList{"Bookmarks", "S1", "S2"};
+    // Names longer than a category name holds, alike up to the cut.
+    QTest::newRow("16,000 folders of long names")
+        << "Topic " << 16000 << 16000 << QStringList{"Bookmarks", "Topic 1", "Topic 2"};
+}
+
+void TestBookmarks::manyFoldersOfOneName() {
+    QFETCH(QString, prefix);
+    QFETCH(int, folders);
+    QFETCH(int, named);
+    QFETCH(QStringList, firstNames);
+    BookmarkNode toolbar = folder("Bookmarks Toolbar", {});
+    for (int i = 0; i < folders; ++i)
+        toolbar.children.push_back(folder(prefix + QString::number(i % named), {link("https://a.example/")}));
+    const ImportPlan plan = ImportPlan::make(folder("", {toolbar}), {}, {});
+    QCOMPARE(int(plan.categories().size()), folders);
+    QSet<QString> keys;
+    QStringList names;
+    for (const PlannedCategory& c : plan.categories()) {
+        QVERIFY2(CategoryNameProblem(c.name).isEmpty(), qPrintable(c.name));
+        keys.insert(CategoryNameKey(c.name));
+        names << c.name;
+    }
+    QCOMPARE(int(keys.size()), folders);
+    QCOMPARE(names.mid(0, 3), firstNames);
+    if (folders > named)
+        QCOMPARE(names.at(named + 1), prefix + "1~2");
+}
+
+// Whatever names the plan makes, the store takes them all as new categories.
+void TestBookmarks::planNamesAreTheStoreNames_data() {
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("final and medial sigma") << QStringList{"σ", "ς", "Σ"};
+    QTest::newRow("Kelvin sign and k") << QStringList{"\u212A", "k", "K"};
+    QTest::newRow("dotted capital I and i") << QStringList{"\u0130", "i", "I"};
+    QTest::newRow("sharp s") << QStringList{"straße", "STRASSE", "STRAẞE"};
+}
+
+void TestBookmarks::planNamesAreTheStoreNames() {
+    QFETCH(QStringList, folders);
+    BookmarkNode root = folder("", {});
+    for (const QString& name : folders)
+        root.children.push_back(folder(name, {link("https://a.example/")}));
+    TestFolder t;
+    t.write("Config.INI", "[Categories]\n");
+    const ImportPlan plan = ImportPlan::make(root, {}, {});
+    QStringList names;
+    for (const PlannedCategory& c : plan.categories())
+        names << c.name;
+    QStringList list;
+    const CategoryProblem problem = AddCategories(names, list);
+    QVERIFY2(problem.ok(), qPrintable(problem.text));
+    QCOMPARE(list.size(), folders.size());
 }
 
 void TestBookmarks::netscapeStructure() {

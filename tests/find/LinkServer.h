@@ -5,17 +5,19 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 // A web server on 127.0.0.1 for the link check: each path answers as its route says, and
 // every request is noted as "METHOD /path".
 class LinkServer : public QObject {
 public:
     struct Answer {
-        Answer(int status = 200, QByteArray location = {}, bool silent = false)
-            : status(status), location(std::move(location)), silent(silent) {}
+        Answer(int status = 200, QByteArray location = {}, bool silent = false, int delayMs = 0)
+            : status(status), location(std::move(location)), silent(silent), delayMs(delayMs) {}
         int status;
         QByteArray location; // sent as Location when set
         bool silent;         // takes the request and never answers
+        int delayMs;         // answers this long after the request
     };
     // Routes by path; what a HEAD gets may differ from what a GET gets.
     QHash<QByteArray, Answer> head;
@@ -59,7 +61,10 @@ private:
                 reply += "Location: " + a.location + "\r\n";
             const QByteArray body = method == "HEAD" ? QByteArray() : QByteArray(64 * 1024, 'x');
             reply += "Content-Length: " + QByteArray::number(method == "HEAD" ? 64 * 1024 : body.size()) + "\r\n\r\n";
-            s->write(reply + body);
+            if (a.delayMs > 0)
+                QTimer::singleShot(a.delayMs, s, [s, answer = reply + body] { s->write(answer); });
+            else
+                s->write(reply + body);
         }
     }
 

@@ -26,6 +26,9 @@ class TestLinkCheck : public QObject {
 private slots:
     void oneLink_data();
     void oneLink();
+    void oneDeadlinePerLink_data();
+    void oneDeadlinePerLink();
+    void silentServerIsNotWaitedForAgain();
     void eachLinkOnceEveryKind();
     void stopEndsEverything();
     void windowActsThroughTheMainWindow();
@@ -117,6 +120,72 @@ void TestLinkCheck::oneLink() {
     QCOMPARE(server.requests, requests);
     QCOMPARE(checker.done(), 1);
     QVERIFY(!checker.isRunning());
+}
+
+// The time-out bounds a link, not each of its requests: answers that each come in time but
+// together do not leave the link dead.
+void TestLinkCheck::oneDeadlinePerLink_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QList<QByteArray>>("requests");
+    QTest::newRow("slow redirects") << "/slow1"
+                                    << QList<QByteArray>{"HEAD /slow1", "HEAD /slow2", "HEAD /slow3"};
+    QTest::newRow("slow HEAD refused, then slow GET")
+        << "/slowhead" << QList<QByteArray>{"HEAD /slowhead", "GET /slowhead"};
+}
+
+void TestLinkCheck::oneDeadlinePerLink() {
+    QFETCH(QString, path);
+    QFETCH(QList<QByteArray>, requests);
+    LinkServer server;
+    server.route("/ok", {});
+    // Each answer well within the time-out, 0.4 s apart: the third comes after it.
+    server.route("/slow1", {302, "/slow2", false, 400});
+    server.route("/slow2", {302, "/slow3", false, 400});
+    server.route("/slow3", {302, "/ok", false, 400});
+    server.head.insert("/slowhead", {405, {}, false, 700});
+    server.get.insert("/slowhead", {200, {}, false, 700});
+    LinkChecker checker;
+    checker.setTimeoutMs(1000);
+    const Outcome out = runCheck(checker, {server.url(path.toLatin1())});
+    QVERIFY(out.ended && !out.stopped);
+    QCOMPARE(out.results[0].state, State::Dead);
+    QCOMPARE(out.results[0].reason, QString("No answer within 1 s"));
+    QCOMPARE(server.requests, requests);
+}
+
+// A server that left two links without an answer gets no more requests: its other links are
+// dead at once, those under way included; other servers are checked as before.
+void TestLinkCheck::silentServerIsNotWaitedForAgain() {
+    LinkServer silent;
+    LinkServer other;
+    other.route("/ok", {});
+    QStringList links;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray path = "/silent" + QByteArray::number(i);
+        silent.route(path, {0, {}, true});
+        links << silent.url(path.constData());
+        if (i % 10 == 0) {
+            other.route("/ok?" + QByteArray::number(i), {});
+            links << other.url("/ok") + "?" + QString::number(i);
+        }
+    }
+    LinkChecker checker;
+    checker.setTimeoutMs(1000);
+    const Outcome out = runCheck(checker, links);
+    QVERIFY(out.ended && !out.stopped);
+    QCOMPARE(out.results.size(), links.size());
+    QStringList reasons;
+    for (int i = 0; i < links.size(); ++i) {
+        const LinkCheckResult r = out.results.value(i);
+        if (links[i].contains("/ok"))
+            QCOMPARE(r.state, State::Alive);
+        else
+            reasons << r.reason;
+    }
+    QCOMPARE(reasons.count("No answer within 1 s"), 2);
+    QCOMPARE(reasons.count("No answer: the server did not answer 2 other links within 1 s"), 38);
+    QCOMPARE(silent.requests.size(), LinkChecker::kParallel);
+    QCOMPARE(other.requests.size(), 4);
 }
 
 void TestLinkCheck::eachLinkOnceEveryKind() {

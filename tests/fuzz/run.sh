@@ -16,7 +16,7 @@ fi
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 bin="$build/fuzz"
-targets=(${FUZZ_TARGETS:-fuzz_settings fuzz_favdat fuzz_shortcut fuzz_updatelist fuzz_download fuzz_minisign fuzz_chromiumsession})
+targets=(${FUZZ_TARGETS:-fuzz_settings fuzz_favdat fuzz_shortcut fuzz_updatelist fuzz_download fuzz_minisign fuzz_chromiumsession fuzz_netscape fuzz_chromium fuzz_importplan})
 for t in "${targets[@]}"; do
     if [ ! -x "$bin/$t" ]; then
         echo "fuzz: $bin/$t is missing; build it with: cmake --build $build --target fuzz" >&2
