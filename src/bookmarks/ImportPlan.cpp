@@ -2,6 +2,7 @@
 
 #include "CategoryName.h"
 #include "FavoriteRecord.h"
+#include "LinkKey.h"
 #include "Utf8.h"
 
 #include <QHash>
@@ -106,7 +107,7 @@ struct Builder {
             }
             PlannedLink p{cutTo(Field::Name, c.title.isEmpty() ? link : c.title), cutTo(Field::Url, link),
                           cutTo(Field::Comment, c.description)};
-            const bool duplicate = !existing.isEmpty() && existing.contains(ImportPlan::normalizedUrl(p.url));
+            const bool duplicate = !existing.isEmpty() && existing.contains(linkKey(p.url));
             (duplicate ? duplicates : links).push_back(std::move(p));
         }
         if (!links.empty() || !duplicates.empty()) {
@@ -155,7 +156,7 @@ struct Builder {
 ImportPlan ImportPlan::make(const BookmarkNode& root, const QStringList& categories, const QStringList& existingUrls) {
     Builder b{categories, {}, {}, {}, {}, {}, 0};
     for (const QString& url : existingUrls)
-        b.existing.insert(normalizedUrl(url));
+        b.existing.insert(linkKey(url));
     for (const QString& name : categories)
         if (const QString key = CategoryNameKey(name); !b.existingNames.contains(key))
             b.existingNames.insert(key, name);
@@ -178,24 +179,6 @@ int ImportPlan::duplicateCount() const {
     for (const PlannedCategory& c : m_categories)
         n += int(c.duplicates.size());
     return n;
-}
-
-QString ImportPlan::normalizedUrl(const QString& url) {
-    const QString trimmed = url.trimmed();
-    QUrl u(trimmed, QUrl::TolerantMode);
-    if (!u.isValid() || u.scheme().isEmpty())
-        return trimmed.endsWith(u'/') && trimmed.size() > 1 ? trimmed.chopped(1) : trimmed;
-    u.setScheme(u.scheme().toLower());
-    u.setHost(u.host().toLower());
-    const QString scheme = u.scheme();
-    const int port = u.port();
-    if ((scheme == QLatin1String("http") && port == 80) || (scheme == QLatin1String("https") && port == 443) ||
-        (scheme == QLatin1String("ftp") && port == 21))
-        u.setPort(-1);
-    QString s = u.toString(QUrl::FullyEncoded);
-    while (s.endsWith(u'/') && !s.endsWith(QLatin1String(":///")) && !s.endsWith(QLatin1String("://")))
-        s.chop(1);
-    return s;
 }
 
 QString ImportPlan::acceptedLink(const QString& url) {

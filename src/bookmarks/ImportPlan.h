@@ -40,9 +40,6 @@ public:
     // Bookmarks left out because their link is neither a web link nor a local path.
     int refusedCount() const { return m_refused; }
 
-    // The form under which two links count as the same: scheme and host in lower case, no
-    // default port, no trailing "/".
-    static QString normalizedUrl(const QString& url);
     // The link as a favorite keeps it (a local path for file: links), or empty unless it is a
     // web link (http, https) or a path that names something: no blank one, no control
     // characters, nothing else behind a file: prefix (javascript:, place:, chrome:, data:, ftp: ...).

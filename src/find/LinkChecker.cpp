@@ -1,5 +1,6 @@
 #include "LinkChecker.h"
 
+#include "LinkKey.h"
 #include "LinkUrl.h"
 
 #include <QFileInfo>
@@ -121,7 +122,8 @@ void LinkChecker::start(const QStringList& links) {
             continue;
         }
         const QString link = links[i].trimmed();
-        Job*& job = byLink[link];
+        // Links that name the same page are asked for once.
+        Job*& job = byLink[linkKey(link)];
         if (!job) {
             m_jobs.push_back(std::make_unique<Job>());
             job = m_jobs.back().get();

@@ -4,6 +4,7 @@
 #include "FavoriteRecord.h"
 #include "FavoriteSearch.h"
 #include "FileText.h"
+#include "ImportPlan.h"
 #include "LinkKey.h"
 #include "RecordBytes.h"
 #include "SavedLinks.h"
@@ -347,6 +348,30 @@ void TestFind::sameLink_data() {
                                  << "" << false;
     QTest::newRow("scheme only") << "http://"
                                  << "HTTP://" << true;
+    QTest::newRow("ws default port") << "ws://example.org:80/chat"
+                                     << "ws://example.org/chat" << true;
+    QTest::newRow("wss default port") << "WSS://example.org:443/"
+                                      << "wss://example.org" << true;
+    QTest::newRow("www without scheme, host case") << "WWW.Example.org/a"
+                                                   << "www.example.org/a" << true;
+    QTest::newRow("letter written as %XX") << "https://example.org/%7Euser/%61"
+                                           << "https://example.org/~user/a" << true;
+    QTest::newRow("hex digits' case") << "https://example.org/a%2fb"
+                                      << "https://example.org/a%2Fb" << true;
+    QTest::newRow("encoded slash is not a slash") << "https://example.org/a%2Fb"
+                                                  << "https://example.org/a/b" << false;
+    QTest::newRow("character outside ASCII") << "https://example.org/caf\u00E9?q=\u00E9t\u00E9"
+                                             << "https://example.org/caf%C3%A9?q=%c3%a9t%C3%A9" << true;
+    QTest::newRow("character of two UTF-16 units") << "https://example.org/\U0001F600"
+                                                   << "https://example.org/%F0%9F%98%80" << true;
+    QTest::newRow("encoded space is not a plus") << "https://example.org/?q=a%20b"
+                                                 << "https://example.org/?q=a+b" << false;
+    QTest::newRow("a lone percent sign stays") << "https://example.org/100%"
+                                               << "https://example.org/100%25" << false;
+    QTest::newRow("local path keeps its percent signs") << "/home/me/%41"
+                                                        << "/home/me/A" << false;
+    QTest::newRow("slash ending a query after encoding") << "https://example.org/a?q=%2F/"
+                                                         << "https://example.org/a?q=%2F" << false;
 }
 
 void TestFind::sameLink() {
@@ -354,6 +379,14 @@ void TestFind::sameLink() {
     QFETCH(QString, b);
     QFETCH(bool, same);
     QCOMPARE(linkKey(a) == linkKey(b), same);
+    // The import calls a bookmark "already in Pinlet" by the same rule.
+    BookmarkNode root = BookmarkNode::makeFolder(QString());
+    BookmarkNode folder = BookmarkNode::makeFolder("Work");
+    folder.children.push_back(BookmarkNode::makeLink("Page", b));
+    root.children.push_back(std::move(folder));
+    const ImportPlan plan = ImportPlan::make(root, {"Work"}, {a});
+    if (ImportPlan::acceptedLink(b) == b)
+        QCOMPARE(plan.duplicateCount(), same ? 1 : 0);
 }
 
 void TestFind::savedLinksOnPagesOnly() {

@@ -197,7 +197,7 @@ void TestLinkCheck::eachLinkOnceEveryKind() {
                                "mailto:someone@example.org",
                                dir.path(),
                                dir.path() + "/gone.txt",
-                               server.url("/ok"),
+                               server.url("/%6Fk/"), // the same page, written otherwise
                                "file://" + dir.path(),
                                "C:\\Users\\me\\notes.txt",
                                "ftp://ftp.example.org/"};
@@ -209,7 +209,7 @@ void TestLinkCheck::eachLinkOnceEveryKind() {
     QCOMPARE(states, (QList<State>{State::Alive, State::NotChecked, State::Alive, State::Dead, State::Alive,
                                    State::Alive, State::NotChecked, State::NotChecked}));
     QCOMPARE(out.results[3].reason, QString("No such file or folder"));
-    // The same link is asked for once; nothing but the web links went out.
+    // The same page is asked for once; nothing but the web links went out.
     QCOMPARE(server.requests, QList<QByteArray>{"HEAD /ok"});
     QCOMPARE(checker.total(), 4);
 }

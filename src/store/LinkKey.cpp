@@ -34,6 +34,59 @@ qsizetype firstOf(const QString& s, qsizetype from, QStringView chars) {
     return s.size();
 }
 
+int hexValue(QChar c) {
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+bool isUnreserved(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+// One spelling for each character after the host (RFC 3986, 6.2.2): an unreserved character
+// as itself, anything else outside ASCII as its UTF-8 bytes in %XX, and %XX in capitals. A
+// reserved character keeps whether it was encoded, for "/" and "%2F" mean different things.
+void normalizeEncoding(QString& s, qsizetype from) {
+    const QStringView rest = QStringView(s).mid(from);
+    if (std::none_of(rest.begin(), rest.end(), [](QChar c) { return c == u'%' || c.unicode() >= 0x80; }))
+        return;
+    static const char hex[] = "0123456789ABCDEF";
+    QString out = s.left(from);
+    out.reserve(s.size() + 16);
+    for (qsizetype i = from; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'%' && i + 2 < s.size() && hexValue(s.at(i + 1)) >= 0 && hexValue(s.at(i + 2)) >= 0) {
+            const char byte = char(hexValue(s.at(i + 1)) * 16 + hexValue(s.at(i + 2)));
+            if (isUnreserved(byte)) {
+                out += QLatin1Char(byte);
+            } else {
+                out += u'%';
+                out += QLatin1Char(hex[(uchar(byte) >> 4) & 0xF]);
+                out += QLatin1Char(hex[uchar(byte) & 0xF]);
+            }
+            i += 2;
+        } else if (c.unicode() >= 0x80) {
+            // A character of two UTF-16 units goes whole into its UTF-8 bytes.
+            const qsizetype units = c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate() ? 2 : 1;
+            for (const char byte : QStringView(s).mid(i, units).toUtf8()) {
+                out += u'%';
+                out += QLatin1Char(hex[(uchar(byte) >> 4) & 0xF]);
+                out += QLatin1Char(hex[uchar(byte) & 0xF]);
+            }
+            i += units - 1;
+        } else {
+            out += c;
+        }
+    }
+    s = std::move(out);
+}
+
 } // namespace
 
 QString linkKey(const QString& link) {
@@ -85,5 +138,8 @@ QString linkKey(const QString& link) {
     // A path that is only "/" goes too where a host stands before it; a local "/" stays.
     if (pathEnd > pathStart && s.at(pathEnd - 1) == u'/' && (hasHost || pathEnd - 1 > pathStart))
         s.remove(pathEnd - 1, 1);
+    // A local path names a file by its bytes: "%41" there is three characters of a name.
+    if (schemeEnd > 0 || hasHost)
+        normalizeEncoding(s, pathStart);
     return s;
 }
