@@ -100,8 +100,15 @@ QTime parseTime(const QString& whole, QString text, const QLocale& locale) {
 // The local time that the wall clock shows as date and time. A time that a change to summer
 // time skips (02:30 when the clocks go from 02:00 to 03:00) is no instant of its own: it reads
 // as the first minute after the gap, which keeps its wall-clock order against every real time.
+// Qt before 6.7 makes such a time invalid; later versions move it by the gap's length, so a
+// result is only taken when it still shows the wall-clock time asked for.
+QDateTime shownAs(const QDate& date, const QTime& time) {
+    const QDateTime dt(date, time);
+    return dt.isValid() && dt.date() == date && dt.time() == time ? dt : QDateTime();
+}
+
 QDateTime wallClock(const QDate& date, const QTime& time) {
-    const QDateTime exact(date, time);
+    const QDateTime exact = shownAs(date, time);
     if (exact.isValid())
         return exact;
     QDate day = date;
@@ -112,11 +119,11 @@ QDateTime wallClock(const QDate& date, const QTime& time) {
         if (next < minute)
             day = day.addDays(1);
         minute = next;
-        const QDateTime after(day, minute);
+        const QDateTime after = shownAs(day, minute);
         if (after.isValid())
             return after;
     }
-    return exact;
+    return QDateTime(date, time);
 }
 } // namespace
 
