@@ -583,7 +583,9 @@ void TestPlatform::portableCopyGetsAHiddenMenuEntry() {
     writeTestFile(exe, "#!/bin/sh\n");
     QFile(exe).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    const QString entry = desktopentry::ensureEntryFor(exe);
+    bool wrote = !written;
+    const QString entry = desktopentry::ensureEntryFor(exe, &wrote);
+    QCOMPARE(wrote, written);
     const QString ownPath = home.path() + "/applications/" + name;
     if (!written) {
         QCOMPARE(entry, existingPath);
@@ -597,7 +599,8 @@ void TestPlatform::portableCopyGetsAHiddenMenuEntry() {
     QCOMPARE(QProcess::splitCommand(desktopentry::entryValue(entry, "Exec")), QStringList{exe});
     // Asked again, the entry stands as it is.
     const QByteArray bytes = readTestFile(entry);
-    QCOMPARE(desktopentry::ensureEntryFor(exe), ownPath);
+    QCOMPARE(desktopentry::ensureEntryFor(exe, &wrote), ownPath);
+    QVERIFY(!wrote);
     QCOMPARE(readTestFile(entry), bytes);
 }
 

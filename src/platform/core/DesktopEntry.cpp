@@ -100,7 +100,9 @@ QString installedEntry() {
     return {};
 }
 
-QString ensureEntryFor(const QString& program) {
+QString ensureEntryFor(const QString& program, bool* written) {
+    if (written)
+        *written = false;
     const QString installed = installedEntry();
     if (!installed.isEmpty()) {
         const bool ours = entryValue(installed, kPortableKey) == QLatin1String("true");
@@ -127,7 +129,11 @@ QString ensureEntryFor(const QString& program) {
                                         "NoDisplay=true\n"
                                         "%3=true\n")
                              .arg(quotedForExec(program), appId(), kPortableKey);
-    return saveFileAtomic(path, text.toUtf8()) ? path : QString();
+    if (!saveFileAtomic(path, text.toUtf8()))
+        return {};
+    if (written)
+        *written = true;
+    return path;
 }
 
 } // namespace desktopentry

@@ -31,7 +31,8 @@ QString installedEntry();
 // application id. This writes a hidden one (NoDisplay, so menus do not change) for program
 // under $XDG_DATA_HOME/applications when none is installed, or when the one this function wrote
 // earlier names a program that is gone. Returns the entry's path, or empty when it could not be
-// written. An entry installed by a package or by the user is never touched.
-QString ensureEntryFor(const QString& program);
+// written; *written, when given, says whether this call wrote it. An entry installed by a
+// package or by the user is never touched.
+QString ensureEntryFor(const QString& program, bool* written = nullptr);
 
 } // namespace desktopentry

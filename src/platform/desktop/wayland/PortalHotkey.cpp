@@ -3,6 +3,7 @@
 #include "DesktopEntry.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -155,16 +156,29 @@ void PortalHotkey::call(const QString& method, const QVariantList& args) {
 // session is asked for next: the portal's answer to that decides.
 void PortalHotkey::registerApplication() {
     m_registering = true;
-    desktopentry::ensureEntryFor(QCoreApplication::applicationFilePath());
+    bool written = false;
+    desktopentry::ensureEntryFor(QCoreApplication::applicationFilePath(), &written);
+    // The portal notices a new entry a few seconds late (a new folder is looked at again only
+    // every few seconds): until then it says it knows no such application.
+    m_registerUntil.setRemainingTime(written ? 8000 : 0);
+    sendRegister();
+}
+
+void PortalHotkey::sendRegister() {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
     message.setArguments({desktopentry::appId(), QVariantMap{}});
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        const bool older = w->error().type() == QDBusError::UnknownMethod ||
+                           w->error().type() == QDBusError::UnknownInterface;
+        if (w->isError() && !older && m_wanted && !m_registerUntil.hasExpired()) {
+            QTimer::singleShot(400, this, [this] { sendRegister(); });
+            return;
+        }
         m_registering = false;
         m_registered = true;
-        if (w->isError() && w->error().type() != QDBusError::UnknownMethod &&
-            w->error().type() != QDBusError::UnknownInterface)
+        if (w->isError() && !older)
             qInfo("The desktop portal did not take the application id %s: %s", qPrintable(desktopentry::appId()),
                   qPrintable(w->error().message()));
         if (m_wanted && m_session.isEmpty() && m_pendingRequest.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVariantMap>
 
@@ -37,6 +38,7 @@ private:
     void unwatchRequest();
     void call(const QString& method, const QVariantList& args);
     void registerApplication();
+    void sendRegister();
     void createSession();
     void bindShortcuts();
     void closeSession();
@@ -50,6 +52,7 @@ private:
     bool m_bound = false;
     bool m_registered = false;  // the application id was offered on this connection
     bool m_registering = false; // and its answer is awaited
+    QDeadlineTimer m_registerUntil; // a refusal is asked again until then
     QString m_trigger;
     int m_serial = 0;
 };
