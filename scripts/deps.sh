@@ -13,7 +13,7 @@ RUN=(
 )
 TEST=(
     util-linux xauth x11-utils xdotool openbox
-    nginx-light curl desktop-file-utils dpkg-dev file
+    nginx-light curl desktop-file-utils appstream dpkg-dev file
     chromium firefox-esr sqlite3
     clang clang-14 libclang-rt-14-dev
     weston xwayland xdg-desktop-portal python3-dbus python3-gi

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "BrowserAddress.h"
+#include "DesktopEntry.h"
 #include "ErrorReport.h"
 #include "InstanceGuard.h"
 #include "LinkSources.h"
@@ -64,7 +65,7 @@ void restoreWindowSystemChoice() {
 int runPinlet(QApplication& app, InstanceGuard& guard) {
     // No display name: Qt would append it to every window's title, and the captions are exact.
     QApplication::setApplicationName(product::Name);
-    QApplication::setDesktopFileName(QStringLiteral("pinlet"));
+    QApplication::setDesktopFileName(desktopentry::appId());
     QApplication::setQuitOnLastWindowClosed(false);
     setErrorReportCaption(product::Name);
 

@@ -155,6 +155,23 @@ void TFrmFav::createControls() {
     m_pageControl->installEventFilter(this);
     setCentralWidget(m_pageControl);
 
+    // A newcomer's empty window says where to begin. It is part of the page control's surface:
+    // clicks go through it as they would without it.
+    m_firstStartHint = new QLabel(
+        QStringLiteral("There are no categories yet.\n\n"
+                       "Click \"New\" in the tool bar to make one, then double-click its page to add a "
+                       "favorite, or press Ctrl+D in your browser.\n\n"
+                       "\"Import Bookmarks\u2026\" in the Help menu brings in your browser's bookmarks."),
+        m_pageControl);
+    m_firstStartHint->setObjectName(QStringLiteral("FirstStartHint"));
+    m_firstStartHint->setTextFormat(Qt::PlainText);
+    m_firstStartHint->setWordWrap(true);
+    m_firstStartHint->setAlignment(Qt::AlignCenter);
+    m_firstStartHint->setForegroundRole(QPalette::PlaceholderText);
+    m_firstStartHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_firstStartHint->hide();
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this] { placeFirstStartHint(); });
+
     m_findBox = new FindBox(m_favorites, m_pageControl, this);
     connect(m_findBox, &FindBox::favoriteChosen, this, &TFrmFav::OpenFavorite);
     auto* find = new QAction(this);
@@ -255,6 +272,7 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         else
             LoadFavoriteButtons();
         m_startWriteFailed = false;
+        placeFirstStartHint();
         setAcceptDrops(true);
         const IniDocument ini = configFile().load();
         resize(settings::windowSize(ini));
@@ -799,6 +817,16 @@ void TFrmFav::PageControl1MouseDown(Qt::MouseButton button, const QPoint& tabBar
 
 void TFrmFav::ShowDropZone1Click() { emit showDropZoneRequested(); }
 
+void TFrmFav::placeFirstStartHint() {
+    // currentChanged comes when the first page arrives and when the last one goes.
+    const bool empty = m_pageControl->count() == 0;
+    if (empty) {
+        const int margin = fontMetrics().height() * 2;
+        m_firstStartHint->setGeometry(m_pageControl->rect().adjusted(margin, margin, -margin, -margin));
+    }
+    m_firstStartHint->setVisible(empty);
+}
+
 bool TFrmFav::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_sbtnAbout && event->type() == QEvent::MouseButtonRelease) {
         const auto* me = static_cast<QMouseEvent*>(event);
@@ -815,6 +843,8 @@ bool TFrmFav::eventFilter(QObject* watched, QEvent* event) {
         const auto* me = static_cast<QMouseEvent*>(event);
         PageControl1MouseDown(me->button(), me->position().toPoint());
     }
+    if (watched == m_pageControl && event->type() == QEvent::Resize)
+        placeFirstStartHint();
     if ((watched == bar || watched == m_pageControl) && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_pageControl->currentIndex() >= 0) {
         runGuarded([this] { RenameCategory(); });

@@ -6,6 +6,7 @@
 #include "SlotCounters.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -166,6 +167,7 @@ private:
     void createMenus();
     void createTray();
     void renumberPages(int from);
+    void placeFirstStartHint();
     // [Size] keys in their order: Height, Width, then Top and Right when a DropZone place is
     // given, then CateID.
     void writeWindowState(IniDocument& doc, std::optional<QPoint> dropZone) const;
@@ -189,6 +191,7 @@ private:
     FavoriteCatalog m_favorites;
     QTabWidget* m_pageControl = nullptr;
     FindBox* m_findBox = nullptr;
+    QLabel* m_firstStartHint = nullptr; // where to begin, while there is no category
     QToolButton* m_sbtnAbout = nullptr;
     QToolButton* m_sbtnSetup = nullptr;
     QToolButton* m_sbtnNewCate = nullptr;

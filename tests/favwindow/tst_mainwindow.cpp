@@ -50,6 +50,7 @@ private slots:
     void rightPressSelectsTab();
     void doubleClickOutsideTheWindowsSurface_data();
     void doubleClickOutsideTheWindowsSurface();
+    void emptyWindowSaysWhereToBegin();
 
     void closeSavesThreeKeysAndHides();
     void exitSavesFiveKeys();
@@ -457,6 +458,32 @@ void TestMainWindow::doubleClickOutsideTheWindowsSurface() {
     QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 30, 3));
     QCOMPARE(dialogs.inputCaptions, asked);
     QCOMPARE(w.pageControl()->count(), categories.isEmpty() ? 0 : 1);
+}
+
+// A newcomer's window has no category: it says where to begin until there is one, and the hint
+// never stands between the user and the window.
+void TestMainWindow::emptyWindowSaysWhereToBegin() {
+    TestFolder t;
+    FakeDialogs dialogs;
+    StandaloneMainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* hint = w.findChild<QLabel*>("FirstStartHint");
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains("\"New\""));
+    QVERIFY(hint->text().contains("\"Import Bookmarks\u2026\" in the Help menu"));
+    QCOMPARE(hint->textFormat(), Qt::PlainText);
+    QVERIFY(w.pageControl()->rect().contains(hint->geometry()));
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    dialogs.inputAnswers = {"Work"};
+    w.SBtnNewCateClick();
+    QCOMPARE(w.pageControl()->count(), 1);
+    QVERIFY(!hint->isVisible());
+    w.SBtnRemoveCateClick();
+    QCOMPARE(w.pageControl()->count(), 0);
+    QVERIFY(hint->isVisible());
 }
 
 void TestMainWindow::closeSavesThreeKeysAndHides() {

@@ -2,9 +2,10 @@
 # Installs into a temporary prefix and runs the installed programs as a user would, from
 # another current folder: the portable program folder when it can be written, the XDG data
 # folder when it cannot. Also builds the .deb and checks its contents and the menu entry.
-# Usage: install_test.sh <build-folder>   (needs an X display: run it under run-on-xvfb.sh)
+# Usage: install_test.sh <build-folder> <application id>   (needs an X display: run it under run-on-xvfb.sh)
 set -u
 build="$1"
+id="$2"
 pass=0
 fail=0
 check() { # check <description> <command...>
@@ -31,11 +32,13 @@ check "programs, help and sample settings are in the program folder" \
 if [ -f "$build/../src/help/Pinlet.html" ] || ls "$folder"/*.html >/dev/null 2>&1; then
     check "the help file is in the program folder" test -f "$folder/Pinlet.html"
 fi
-check "the menu entry is valid" desktop-file-validate "$prefix/share/applications/pinlet.desktop"
-check "the menu entry starts the installed program" \
-    grep -qx "Exec=$folder/Pinlet" "$prefix/share/applications/pinlet.desktop"
-check "icons in every size" test -f "$prefix/share/icons/hicolor/48x48/apps/pinlet.png" \
-    -a -f "$prefix/share/icons/hicolor/256x256/apps/pinlet.png" -a -f "$prefix/share/icons/hicolor/scalable/apps/pinlet.svg"
+entry="$prefix/share/applications/$id.desktop"
+check "the menu entry is valid" desktop-file-validate "$entry"
+check "the menu entry starts the installed program" grep -qx "Exec=$folder/Pinlet" "$entry"
+check "the menu entry names the icon by the application id" grep -qx "Icon=$id" "$entry"
+check "icons in every size" test -f "$prefix/share/icons/hicolor/48x48/apps/$id.png" \
+    -a -f "$prefix/share/icons/hicolor/256x256/apps/$id.png" -a -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+check "the AppStream file is valid" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 
 # A portable install: started through the command link from another folder, it keeps its
 # files in the program folder.
@@ -82,8 +85,8 @@ if (cd "$build" && cpack -G DEB >/dev/null 2>&1); then
     deb=$(ls "$build"/pinlet_*.deb | head -n1)
     contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
     for f in ./usr/lib/pinlet/Pinlet ./usr/lib/pinlet/PinletUpdate ./usr/lib/pinlet/PinletWebView.so ./usr/lib/pinlet/Update.ini \
-             ./usr/bin/pinlet ./usr/share/applications/pinlet.desktop \
-             ./usr/share/icons/hicolor/48x48/apps/pinlet.png ./usr/share/icons/hicolor/scalable/apps/pinlet.svg; do
+             ./usr/bin/pinlet ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
+             ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg; do
         check "the package holds $f" grep -qx -- "$f" <<<"$contents"
     done
 else

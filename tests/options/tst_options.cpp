@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "Autostart.h"
+#include "DesktopEntry.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
 #include "MainWindowFixture.h"
@@ -33,6 +34,8 @@ private slots:
     void autostartDetection_data();
     void autostartDetection();
     void autostartWrittenAndDeleted();
+    void autostartEntryOfEarlierVersionsIsReplaced_data();
+    void autostartEntryOfEarlierVersionsIsReplaced();
     void autostartPathWithBlanks();
     void newWindowAndHotKey();
     void desktopKeyShownBesideHotKey();
@@ -261,22 +264,28 @@ void TestOptions::cancelWritesNothing() {
 void TestOptions::autostartDetection_data() {
     const QString exe = TFrmSetup::executablePath();
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("legacyName");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("none") << QString() << false;
-    QTest::newRow("exact") << "[Desktop Entry]\nType=Application\nExec=" + exe + " /min\n" << true;
-    QTest::newRow("other letter case") << "[Desktop Entry]\nExec=" + exe.toUpper() + " /min\n" << true;
-    QTest::newRow("hidden") << "[Desktop Entry]\nExec=" + exe + " /min\nHidden=true\n" << false;
-    QTest::newRow("other program") << "[Desktop Entry]\nExec=/usr/bin/other /min\n" << false;
-    QTest::newRow("Exec of another group") << "[Desktop Action x]\nExec=" + exe + "\n" << false;
+    QTest::newRow("none") << QString() << false << false;
+    QTest::newRow("exact") << "[Desktop Entry]\nType=Application\nExec=" + exe + " /min\n" << false << true;
+    QTest::newRow("other letter case") << "[Desktop Entry]\nExec=" + exe.toUpper() + " /min\n" << false << true;
+    QTest::newRow("hidden") << "[Desktop Entry]\nExec=" + exe + " /min\nHidden=true\n" << false << false;
+    QTest::newRow("other program") << "[Desktop Entry]\nExec=/usr/bin/other /min\n" << false << false;
+    QTest::newRow("Exec of another group") << "[Desktop Action x]\nExec=" + exe + "\n" << false << false;
+    // Earlier versions named the entry Pinlet.desktop.
+    QTest::newRow("earlier name") << "[Desktop Entry]\nType=Application\nExec=" + exe + " /min\n" << true << true;
+    QTest::newRow("earlier name, hidden") << "[Desktop Entry]\nExec=" + exe + " /min\nHidden=true\n" << true << false;
 }
 
 void TestOptions::autostartDetection() {
     QFETCH(QString, entry);
+    QFETCH(bool, legacyName);
     QFETCH(bool, checked);
     TestFolder t;
+    const QString path = legacyName ? autostart::legacyEntryPath() : autostart::entryPath();
     if (!entry.isNull()) {
-        QDir().mkpath(QFileInfo(autostart::entryPath()).absolutePath());
-        QFile f(autostart::entryPath());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(entry.toUtf8());
     }
@@ -314,6 +323,34 @@ void TestOptions::autostartWrittenAndDeleted() {
         d.Button1Click(); // deleting a missing entry is silent
     }
     QVERIFY(dialogs.boxes.isEmpty());
+}
+
+void TestOptions::autostartEntryOfEarlierVersionsIsReplaced_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept on") << true;
+    QTest::newRow("switched off") << false;
+}
+
+// The entry is named by the application id now: saving Options must not leave the entry of an
+// earlier version behind, or the session would start Pinlet twice.
+void TestOptions::autostartEntryOfEarlierVersionsIsReplaced() {
+    QFETCH(bool, keep);
+    TestFolder t;
+    FakeDialogs dialogs;
+    QDir().mkpath(QFileInfo(autostart::legacyEntryPath()).absolutePath());
+    writeTestFile(autostart::legacyEntryPath(),
+                  "[Desktop Entry]\nType=Application\nName=Pinlet\nExec=" + TFrmSetup::executablePath().toUtf8() +
+                      " /min\n");
+    StandaloneMainWindow main;
+    {
+        TFrmSetup d(&main);
+        QVERIFY(child<QCheckBox>(d, "CheckBox2")->isChecked());
+        child<QCheckBox>(d, "CheckBox2")->setChecked(keep);
+        d.Button1Click();
+    }
+    QVERIFY(!QFileInfo::exists(autostart::legacyEntryPath()));
+    QCOMPARE(QFileInfo::exists(autostart::entryPath()), keep);
+    QVERIFY(autostart::entryPath().endsWith("/autostart/" + desktopentry::appId() + ".desktop"));
 }
 
 void TestOptions::autostartPathWithBlanks() {

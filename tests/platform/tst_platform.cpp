@@ -1,4 +1,5 @@
 #include "BrowserProbe.h"
+#include "DesktopEntry.h"
 #include "ErrorReport.h"
 #include "FakeDialogs.h"
 #include "FileText.h"
@@ -52,6 +53,8 @@ private slots:
     void newWindowGoesToTheBrowser_data();
     void newWindowGoesToTheBrowser();
     void desktopWithoutWindowSystem();
+    void portableCopyGetsAHiddenMenuEntry_data();
+    void portableCopyGetsAHiddenMenuEntry();
 };
 
 void TestPlatform::integers_data() {
@@ -541,4 +544,61 @@ void TestPlatform::desktopWithoutWindowSystem() {
 }
 
 QTEST_MAIN(TestPlatform)
+// The desktop's portal takes the application id only when a menu entry of that name names a
+// program it can start; a portable copy has none, and an installed one must not be touched.
+void TestPlatform::portableCopyGetsAHiddenMenuEntry_data() {
+    QTest::addColumn<QString>("existingFolder"); // "home", "system" or empty: where an entry stands
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<bool>("written");
+    const QByteArray ours = "[Desktop Entry]\nType=Application\nName=Pinlet\nExec=/gone/Pinlet\nNoDisplay=true\n"
+                            "X-Pinlet-Portable=true\n";
+    QTest::newRow("none installed") << QString() << QByteArray() << true;
+    QTest::newRow("installed by a package") << "system" << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/lib/pinlet/Pinlet\n") << false;
+    QTest::newRow("the user's own") << "home" << QByteArray("[Desktop Entry]\nType=Application\nExec=/gone/Pinlet\n") << false;
+    QTest::newRow("ours, for a copy that is gone") << "home" << ours << true;
+    QTest::newRow("ours, in a system folder") << "system" << ours << false;
+}
+
+void TestPlatform::portableCopyGetsAHiddenMenuEntry() {
+    QFETCH(QString, existingFolder);
+    QFETCH(QByteArray, existing);
+    QFETCH(bool, written);
+    QTemporaryDir home, system, program;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", system.path().toUtf8());
+    const auto restore = qScopeGuard([] {
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_DATA_DIRS");
+    });
+    const QString name = desktopentry::entryFileName();
+    QString existingPath;
+    if (!existingFolder.isEmpty()) {
+        existingPath = (existingFolder == "home" ? home.path() : system.path()) + "/applications/" + name;
+        QDir().mkpath(QFileInfo(existingPath).absolutePath());
+        writeTestFile(existingPath, existing);
+    }
+    // A program path the Exec key must quote.
+    const QString exe = program.path() + "/My Apps/Pinlet";
+    QDir().mkpath(QFileInfo(exe).absolutePath());
+    writeTestFile(exe, "#!/bin/sh\n");
+    QFile(exe).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString entry = desktopentry::ensureEntryFor(exe);
+    const QString ownPath = home.path() + "/applications/" + name;
+    if (!written) {
+        QCOMPARE(entry, existingPath);
+        QCOMPARE(readTestFile(existingPath), existing);
+        return;
+    }
+    QCOMPARE(entry, ownPath);
+    QCOMPARE(desktopentry::installedEntry(), ownPath);
+    QCOMPARE(desktopentry::entryValue(entry, "Type"), QString("Application"));
+    QCOMPARE(desktopentry::entryValue(entry, "NoDisplay"), QString("true"));
+    QCOMPARE(QProcess::splitCommand(desktopentry::entryValue(entry, "Exec")), QStringList{exe});
+    // Asked again, the entry stands as it is.
+    const QByteArray bytes = readTestFile(entry);
+    QCOMPARE(desktopentry::ensureEntryFor(exe), ownPath);
+    QCOMPARE(readTestFile(entry), bytes);
+}
+
 #include "tst_platform.moc"

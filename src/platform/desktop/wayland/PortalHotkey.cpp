@@ -1,5 +1,8 @@
 #include "PortalHotkey.h"
 
+#include "DesktopEntry.h"
+
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -14,6 +17,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry");
 
 struct Shortcut {
     QString id;
@@ -40,11 +44,13 @@ Q_DECLARE_METATYPE(Shortcut)
 
 namespace {
 
-// The session bus named by the environment now, else the one Qt found at start.
+// A connection of its own to the session bus named by the environment now, else to the one
+// Qt finds. The portal ties an application id to a connection when it first hears from it, and
+// Qt's shared connection may have asked the portal for settings before the key is wanted.
 QDBusConnection sessionBus() {
     const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (address.isEmpty())
-        return QDBusConnection::sessionBus();
+        return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("pinlet-portal"));
     return QDBusConnection::connectToBus(address, QStringLiteral("pinlet-portal ") + address);
 }
 
@@ -85,6 +91,10 @@ bool PortalHotkey::registerKey() {
     }
     if (!m_session.isEmpty())
         bindShortcuts();
+    else if (!m_registered) {
+        if (!m_registering)
+            registerApplication(); // the session follows the answer
+    }
     else if (m_pendingRequest.isEmpty())
         createSession();
     // else the session is on its way and is bound when it arrives
@@ -136,6 +146,29 @@ void PortalHotkey::call(const QString& method, const QVariantList& args) {
         // No portal, no such interface, or a portal that did not even take the request.
         if (w->isError())
             fail();
+    });
+}
+
+// Portals since 1.21 refuse a session to a program outside a sandbox whose application id
+// they do not know; the id must be told first on this connection, and it must name a desktop
+// entry the portal can read. Older portals do not have the call. Whatever the answer, the
+// session is asked for next: the portal's answer to that decides.
+void PortalHotkey::registerApplication() {
+    m_registering = true;
+    desktopentry::ensureEntryFor(QCoreApplication::applicationFilePath());
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
+    message.setArguments({desktopentry::appId(), QVariantMap{}});
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        m_registering = false;
+        m_registered = true;
+        if (w->isError() && w->error().type() != QDBusError::UnknownMethod &&
+            w->error().type() != QDBusError::UnknownInterface)
+            qInfo("The desktop portal did not take the application id %s: %s", qPrintable(desktopentry::appId()),
+                  qPrintable(w->error().message()));
+        if (m_wanted && m_session.isEmpty() && m_pendingRequest.isEmpty())
+            createSession();
     });
 }
 

@@ -36,6 +36,7 @@ private:
     bool watchRequest(const QString& token);
     void unwatchRequest();
     void call(const QString& method, const QVariantList& args);
+    void registerApplication();
     void createSession();
     void bindShortcuts();
     void closeSession();
@@ -47,6 +48,8 @@ private:
     QString m_session;        // the session handle, once created
     bool m_wanted = false;
     bool m_bound = false;
+    bool m_registered = false;  // the application id was offered on this connection
+    bool m_registering = false; // and its answer is awaited
     QString m_trigger;
     int m_serial = 0;
 };
