@@ -5,7 +5,7 @@ Pinlet itself is the build under test, started as a user starts it from a termin
 copy in a folder of its own, in no cgroup scope of any launcher. The desktop's programs (buses,
 portal, compositor, Firefox) are sid's, on buses and sockets under the test's temporary folder.
 
-    desktops.py BIN_DIR [TEST...]      TEST: portal, kwin, gnome (all by default)
+    desktops.py BIN_DIR APP_ID [TEST...]      TEST: portal, kwin, gnome (all by default)
 
 Exit status 0 when all passed, 1 on a failure, 77 when there is no sid root (all skipped).
 """
@@ -235,8 +235,9 @@ def test_portal(frontend):
               "unexpected bind: %r" % binds[-1])
         if sid:
             entries = desktop_entries(s)
-            check(entries, "the portable copy wrote no desktop entry for its id")
-            print("  registered with %s" % entries)
+            check(APP_ID + ".desktop" in entries, "the portable copy wrote no desktop entry for its id: %r" % entries)
+            app_ids = backend_state(bus)["app_ids"]
+            check(app_ids == [APP_ID], "the desktop was told the app ids %r" % app_ids)
     except Exception:
         s.tail_logs()
         raise
@@ -311,7 +312,8 @@ def atspi(session_env, *args):
 
 def enable_accessibility(bus):
     bus.get_object("org.a11y.Bus", "/org/a11y/bus").Set("org.a11y.Status", "IsEnabled", True,
-                                                         dbus_interface="org.freedesktop.DBus.Properties")
+                                                         dbus_interface="org.freedesktop.DBus.Properties",
+                                                         timeout=10)
 
 
 class PageServer(http.server.BaseHTTPRequestHandler):
@@ -410,16 +412,21 @@ def test_kwin():
         os.makedirs(config, exist_ok=True)
         with open(os.path.join(config, "kscreenlockerrc"), "w") as f:
             f.write("[Daemon]\nAutolock=false\nLockOnResume=false\n")
-        desktop = {"DBUS_SESSION_BUS_ADDRESS": address, "XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true",
-                   "KDE_SESSION_VERSION": "6", "XDG_SESSION_TYPE": "wayland", "XDG_SESSION_DESKTOP": "KDE"}
-        s.start("a11y", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], sid=True, extra=desktop)
+        # (KDE_FULL_SESSION and KDE_SESSION_VERSION make a KWin without Plasma's own plugins crash.)
+        desktop = {"DBUS_SESSION_BUS_ADDRESS": address, "XDG_CURRENT_DESKTOP": "KDE", "XDG_SESSION_TYPE": "wayland"}
+        s.start("a11y", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], sid=True,
+                extra=dict(desktop, GSETTINGS_BACKEND="memory"))
         check(wait_for(lambda: bus_has(bus, "org.a11y.Bus")), "no accessibility bus")
         enable_accessibility(bus)
+        # The program KWin starts in its session tells the session's environment (Xwayland's too).
         seen = os.path.join(s.dir, "kwin-env")
+        tell = os.path.join(s.dir, "tell-env.sh")
+        with open(tell, "w") as f:
+            f.write('#!/bin/sh\nenv > "%s.tmp" && mv "%s.tmp" "%s" && exec sleep infinity\n' % (seen, seen, seen))
+        os.chmod(tell, 0o755)
         s.start("kwin", ["kwin_wayland", "--virtual", "--xwayland", "--no-lockscreen", "--socket", "kwin-test",
-                         "--width", "1280", "--height", "800", "--",
-                         "sh", "-c", 'env > "$0.tmp" && mv "$0.tmp" "$0" && exec sleep infinity', seen],
-                sid=True, extra=dict(desktop, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1"))
+                         "--width", "1280", "--height", "800", "--", tell],
+                sid=True, extra=dict(desktop, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1", QT_FORCE_STDERR_LOGGING="1"))
         check(wait_for(lambda: os.path.exists(seen), 60), "KWin does not start")
         kenv = dict(line.split("=", 1) for line in open(seen).read().splitlines() if "=" in line)
         session_env = dict(desktop, WAYLAND_DISPLAY=kenv.get("WAYLAND_DISPLAY", "kwin-test"))
@@ -438,7 +445,8 @@ def test_kwin():
         check(wait_for(lambda: bus_has(bus, PORTAL), 30), "the portal frontend does not start")
 
         folder = program_folder(s)
-        s.start("pinlet", [os.path.join(folder, "Pinlet")], extra=session_env)
+        s.start("pinlet", [os.path.join(folder, "Pinlet")],
+                extra=dict(session_env, KDE_FULL_SESSION="true", KDE_SESSION_VERSION="6"))
         kga = bus.get_object("org.kde.kglobalaccel", "/kglobalaccel")
 
         def bound():
@@ -522,7 +530,8 @@ def test_gnome():
         desktop = {"DBUS_SESSION_BUS_ADDRESS": address, "DBUS_SYSTEM_BUS_ADDRESS": system,
                    "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland", "XDG_SESSION_DESKTOP": "gnome",
                    "GSETTINGS_BACKEND": "keyfile", "WAYLAND_DISPLAY": "gnome-test"}
-        s.start("a11y", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], sid=True, extra=desktop)
+        s.start("a11y", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], sid=True,
+                extra=dict(desktop, GSETTINGS_BACKEND="memory"))
         check(wait_for(lambda: bus_has(bus, "org.a11y.Bus")), "no accessibility bus")
         enable_accessibility(bus)
         bus.request_name("org.gnome.Screenshot")
@@ -601,16 +610,17 @@ TESTS = {
 
 
 def main():
-    global BIN_DIR
-    if len(sys.argv) < 2:
+    global BIN_DIR, APP_ID
+    if len(sys.argv) < 3:
         print(__doc__)
         return 2
     global OUT
     BIN_DIR = os.path.abspath(sys.argv[1])
+    APP_ID = sys.argv[2]
     # Screenshots of the sessions land here.
     OUT = os.environ.get("PINLET_DESKTOPS_OUT") or os.path.join(os.path.dirname(BIN_DIR), "desktops")
     os.makedirs(OUT, exist_ok=True)
-    wanted = sys.argv[2:]
+    wanted = sys.argv[3:]
     if not os.environ.get("PINLET_SIDROOT"):
         sidroot = subprocess.run([os.path.join(HERE, "sidroot.sh")], stdout=subprocess.PIPE, text=True)
         if sidroot.returncode != 0 or not sidroot.stdout.strip():
