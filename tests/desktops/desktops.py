@@ -391,15 +391,40 @@ def check_pinlet_windows(session_env, shot, where):
 
 # --- KWin
 
-def kwin_screenshot(bus):
-    r, w = os.pipe()
-    try:
-        meta = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2").CaptureWorkspace(
-            {"native-resolution": True}, dbus.types.UnixFd(w), dbus_interface="org.kde.KWin.ScreenShot2")
-    finally:
-        os.close(w)
-    data = read_pipe(r)
-    return Shot(int(meta["width"]), int(meta["height"]), int(meta["stride"]), data)
+def kwin_windows(bus, log):
+    """KWin's windows, bottom to top, as a KWin script of the test reports them."""
+    with open(log, "rb") as f:
+        before = f.read().count(b"PINLET-STACK ")
+    script = bus.call_blocking("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
+                               (os.path.join(HERE, "kwin_stacking.js"), "pinlet-stacking-%d" % time.monotonic_ns()))
+    bus.call_blocking("org.kde.KWin", "/Scripting/Script%d" % script, "org.kde.kwin.Script", "run", "", ())
+
+    def reported():
+        with open(log, "rb") as f:
+            lines = [l for l in f.read().split(b"\n") if b"PINLET-STACK " in l]
+        return lines[before:] and lines[before:][0]
+    line = wait_for(reported, 10, 0.1)
+    bus.call_blocking("org.kde.KWin", "/Scripting/Script%d" % script, "org.kde.kwin.Script", "stop", "", ())
+    check(line, "KWin's script reports no windows")
+    return json.loads(line.split(b"PINLET-STACK ", 1)[1])
+
+
+def x_windows(display, title_start):
+    env = dict(os.environ, DISPLAY=display)
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title_start)], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+
+
+def x_window_shot(display, title, path):
+    """One window of Xwayland by its caption, as PNG (Xwayland keeps every window's picture)."""
+    env = dict(os.environ, DISPLAY=display)
+    ids = [i for i in x_windows(display, title)
+           if subprocess.run(["xdotool", "getwindowname", i], env=env, stdout=subprocess.PIPE,
+                             text=True).stdout.strip() == title]
+    if not ids:
+        return None
+    subprocess.run(["import", "-window", ids[0], path], env=env, check=False)
+    return png_shot(path) if os.path.exists(path) else None
 
 
 def test_kwin():
@@ -469,21 +494,45 @@ def test_kwin():
         comp = bus.get_object("org.kde.kglobalaccel", component)
         info = [tuple(str(x) for x in i[:4]) for i in comp.allShortcutInfos(dbus_interface="org.kde.kglobalaccel.Component")]
         print("  bound: %s %r" % (component, info))
-        check(wait_for(lambda: atspi(session_env, "windows") and kwin_screenshot(bus).drop_zone(), 30),
-              "no DropZone on KWin's screen")
-        shot = kwin_screenshot(bus)
-        shot.save(os.path.join(OUT, "kwin-pinlet.png"))
-        check_pinlet_windows(session_env, shot, "KWin")
+        rc = os.path.join(config, "kglobalshortcutsrc")
+
+        def key():
+            text = open(rc).read() if os.path.exists(rc) else ""
+            group = re.search(r"^\[%s\]\n((?:[^\[].*\n?)*)" % re.escape(APP_ID), text, re.M)
+            line = group and re.search(r"^add-favorite=([^,]*)", group.group(1), re.M)
+            return line and line.group(1)
+        check(wait_for(key, 10) == "Ctrl+D", "KWin keeps the key as %r, not Ctrl+D" % key())
+        log = s.log("kwin")
+
+        def pinlet_windows():
+            ws = kwin_windows(bus, log)
+            shown = [w for w in ws if w["resourceClass"].lower() == "pinlet" and not w["minimized"] and not w["hidden"]]
+            return ws if {w["caption"] for w in shown} >= {"Pinlet", "DropZone"} else None
+        check(wait_for(pinlet_windows, 30, 1), "KWin shows no main window and DropZone: %r" % kwin_windows(bus, log))
+        display = session_env.get("DISPLAY")
+        if display:
+            for title, name in (("DropZone", "kwin-dropzone.png"), ("Pinlet", "kwin-main-window.png")):
+                shot = x_window_shot(display, title, os.path.join(OUT, name))
+                check(shot, "Xwayland gives no picture of %s" % title)
+            check(shot.width > 200, "the main window's picture is %dx%d" % (shot.width, shot.height))
+            check(png_shot(os.path.join(OUT, "kwin-dropzone.png")).drop_zone() == (0, 0),
+                  "the DropZone's picture is not the DropZone")
 
         url = serve_pages() + "kwin"
         start_firefox(s, session_env, url)
         title = page_title("kwin")
         check(wait_for(lambda: (front_window(session_env) or {}).get("name", "").startswith(title), 120, 1),
               "Firefox's page is not in front")
-        shot = kwin_screenshot(bus)
-        shot.save(os.path.join(OUT, "kwin-firefox.png"))
-        print("  keep-on-top on KWin: DropZone %s over maximized Firefox" %
-              ("stays" if shot.drop_zone() else "does not stay"))
+        ws = kwin_windows(bus, log)
+        order = [w["caption"] for w in ws]
+        firefox = [i for i, w in enumerate(ws) if w["caption"].startswith(title)]
+        check(firefox, "KWin has no window of Firefox: %r" % ws)
+        if display:
+            check(not x_windows(display, title), "Firefox draws through Xwayland, not natively")
+        zone = order.index("DropZone")
+        print("  KWin, Firefox in front: DropZone keep-above %s, %s Firefox in the stacking order (%r)" % (
+            ws[zone]["keepAbove"], "above" if zone > firefox[0] else "below", order))
+        check(ws[zone]["keepAbove"] and zone > firefox[0], "the DropZone is not kept above Firefox on KWin")
         comp.invokeShortcut("add-favorite", dbus_interface="org.kde.kglobalaccel.Component")
         check_editor_filled(session_env, title, url)
     except Exception:
