@@ -4,6 +4,7 @@
     atspi_probe.py windows               every application's top-level windows
     atspi_probe.py fields TITLE          the texts of the window captioned TITLE, by accessible name
     atspi_probe.py press TITLE BUTTON    presses the button named BUTTON in the window TITLE
+    atspi_probe.py tree TITLE            roles and names in the window TITLE (to see what it offers)
 """
 import json
 import sys
@@ -86,6 +87,9 @@ def main():
             except Exception:
                 continue
         print(json.dumps(fields))
+    elif what == "tree":
+        w = window(sys.argv[2])
+        print(json.dumps([[n.get_role_name(), n.get_name()] for n in walk(w)] if w else None))
     elif what == "press":
         w = window(sys.argv[2])
         for node in walk(w) if w else []:

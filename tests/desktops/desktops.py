@@ -53,6 +53,14 @@ def wait_for(condition, seconds=20, step=0.2):
         time.sleep(step)
 
 
+def quietly(call):
+    """What call returns, or None when D-Bus says no (a service still starting)."""
+    try:
+        return call()
+    except dbus.DBusException:
+        return None
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -107,6 +115,8 @@ class Session:
                        sid=sid, extra=extra, stdout=subprocess.PIPE)
         address = p.stdout.readline().decode().strip()
         check(address, "%s: dbus-daemon gives no address" % name)
+        if os.environ.get("PINLET_DESKTOPS_MONITOR") == "1":
+            self.start(name + "-monitor", ["dbus-monitor", "--address", address])
         return address
 
     def close(self, keep=False):
@@ -583,7 +593,7 @@ def test_gnome():
                 extra=dict(desktop, GSETTINGS_BACKEND="memory"))
         check(wait_for(lambda: bus_has(bus, "org.a11y.Bus")), "no accessibility bus")
         enable_accessibility(bus)
-        bus.request_name("org.gnome.Screenshot")
+        bus.request_name("org.gnome.SettingsDaemon.MediaKeys")
         s.start("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
                                 "gnome-test", "--virtual-monitor", "1280x800"], sid=True, extra=desktop)
         check(wait_for(lambda: bus_has(bus, "org.gnome.Shell") and bus_has(bus, "org.gnome.Mutter.RemoteDesktop"), 90),
@@ -591,13 +601,28 @@ def test_gnome():
         shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell")
         props = "org.freedesktop.DBus.Properties"
         # The shell starts in the overview, where no window has the keyboard.
-        wait_for(lambda: shell.Get("org.gnome.Shell", "OverviewActive", dbus_interface=props) is not None, 10)
-        shell.Set("org.gnome.Shell", "OverviewActive", False, dbus_interface=props)
-        check(wait_for(lambda: not shell.Get("org.gnome.Shell", "OverviewActive", dbus_interface=props), 20),
-              "the overview stays open")
+        wait_for(lambda: quietly(lambda: shell.Get("org.gnome.Shell", "OverviewActive", dbus_interface=props)) is not None,
+                 30)
+
+        # The shell opens it once its start-up animation ends: closed is closed when it stays so.
+        closed_since = []
+
+        def overview_closed():
+            active = quietly(lambda: shell.Get("org.gnome.Shell", "OverviewActive", dbus_interface=props))
+            if active is None or active:
+                closed_since.clear()
+                quietly(lambda: bus.call_blocking("org.gnome.Shell", "/org/gnome/Shell", props, "Set", "ssv",
+                                                  ("org.gnome.Shell", "OverviewActive", dbus.Boolean(False))))
+                return False
+            closed_since.append(time.monotonic())
+            return closed_since[-1] - closed_since[0] > 3
+        check(wait_for(overview_closed, 60, 0.5), "the overview stays open")
         print("  GNOME Shell %s" % shell.Get("org.gnome.Shell", "ShellVersion", dbus_interface=props))
         prefer_portals(s, "gnome;gtk")
-        s.start("portal-gnome", ["/usr/libexec/xdg-desktop-portal-gnome"], sid=True, extra=desktop)
+        # GNOME Settings' helper asks the user to confirm an application's new shortcuts.
+        s.start("shortcuts-provider", [sid_libexec("gnome-control-center-global-shortcuts-provider")], sid=True,
+                extra=desktop)
+        s.start("portal-gnome", ["/usr/libexec/xdg-desktop-portal-gnome"], sid=True, extra=dict(desktop, G_MESSAGES_DEBUG="all"))
         s.start("portal-gtk", ["/usr/libexec/xdg-desktop-portal-gtk"], sid=True, extra=desktop)
         s.start("portal", ["/usr/libexec/xdg-desktop-portal"], sid=True, extra=desktop)
         check(wait_for(lambda: bus_has(bus, PORTAL), 30), "the portal frontend does not start")
@@ -609,11 +634,12 @@ def test_gnome():
 
         def dialog():
             for w in atspi(desktop, "windows") or []:
-                if w["app"] != "Pinlet" and "portal" in w["app"].lower() and w["showing"]:
+                if w["app"] not in ("Pinlet", "gnome-shell") and w["showing"]:
                     for button in ("Add", "Allow", "OK", "Save", "Confirm"):
                         if atspi(desktop, "press", w["name"], button):
                             answered.append((w["app"], w["name"], button))
                             return True
+                    print("  a window that is not answered: %r %r" % (w, atspi(desktop, "tree", w["name"])))
             return False
 
         wait_for(dialog, 30, 1)
@@ -623,23 +649,40 @@ def test_gnome():
         shot = gnome_screenshot(bus, os.path.join(OUT, "gnome-pinlet.png"))
         check_pinlet_windows(desktop, shot, "GNOME Shell")
 
-        url = serve_pages() + "gnome"
-        start_firefox(s, desktop, url)
-        title = page_title("gnome")
-        check(wait_for(lambda: (front_window(desktop) or {}).get("name", "").startswith(title), 120, 1),
-              "Firefox's page is not in front")
-        shot = gnome_screenshot(bus, os.path.join(OUT, "gnome-firefox.png"))
-        print("  keep-on-top on GNOME Shell: DropZone %s over maximized Firefox" %
-              ("stays" if shot.drop_zone() else "does not stay"))
-
         rd = bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
         path = rd.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
         session = bus.get_object("org.gnome.Mutter.RemoteDesktop", path)
         iface = "org.gnome.Mutter.RemoteDesktop.Session"
         session.Start(dbus_interface=iface)
-        for keysym, down in ((0xFFE3, True), (0x64, True), (0x64, False), (0xFFE3, False)):
-            session.NotifyKeyboardKeysym(dbus.UInt32(keysym), down, dbus_interface=iface)
-            time.sleep(0.1)
+
+        url = serve_pages() + "gnome"
+        start_firefox(s, desktop, url)
+        title = page_title("gnome")
+        check(wait_for(lambda: any(w["name"].startswith(title) for w in atspi(desktop, "windows") or []), 120, 1),
+              "Firefox shows no page")
+        # A window the shell did not start gets no focus by itself: Alt+Tab gives it, as a user would.
+        def keys(*syms):
+            for keysym in syms:
+                session.NotifyKeyboardKeysym(dbus.UInt32(keysym), True, dbus_interface=iface)
+                time.sleep(0.1)
+            for keysym in reversed(syms):
+                session.NotifyKeyboardKeysym(dbus.UInt32(keysym), False, dbus_interface=iface)
+                time.sleep(0.1)
+
+        def firefox_in_front():
+            if (front_window(desktop) or {}).get("name", "").startswith(title):
+                return True
+            keys(0xFFE9, 0xFF09)  # Alt+Tab
+            time.sleep(1)
+            return False
+        wait_for(firefox_in_front, 30, 1)
+        check(wait_for(lambda: (front_window(desktop) or {}).get("name", "").startswith(title), 30, 1),
+              "Firefox's page is not in front")
+        shot = gnome_screenshot(bus, os.path.join(OUT, "gnome-firefox.png"))
+        print("  keep-on-top on GNOME Shell: DropZone %s over maximized Firefox" %
+              ("stays" if shot.drop_zone() else "does not stay"))
+
+        keys(0xFFE3, 0x64)  # Ctrl+D
         check_editor_filled(desktop, title, url)
         session.Stop(dbus_interface=iface)
     except Exception:

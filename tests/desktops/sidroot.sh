@@ -11,7 +11,7 @@ PACKAGES=(
     # the sessions
     dbus dbus-daemon dbus-user-session at-spi2-core
     kwin-wayland kglobalacceld xdg-desktop-portal-kde qt6-wayland
-    gnome-shell xdg-desktop-portal-gnome libglib2.0-bin
+    gnome-shell xdg-desktop-portal-gnome gnome-control-center libglib2.0-bin
     xdg-desktop-portal libgl1-mesa-dri libegl-mesa0 xwayland
     firefox-esr fonts-dejavu-core
     python3 python3-dbus python3-gi gir1.2-atspi-2.0
