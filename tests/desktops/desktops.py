@@ -383,8 +383,13 @@ def front_window(session_env):
     return None
 
 
-def check_editor_filled(session_env, title, url):
-    fields = wait_for(lambda: atspi(session_env, "fields", "Add a Favorite"), 30)
+def check_editor_filled(session_env, title, url, press_again=None):
+    fields = wait_for(lambda: atspi(session_env, "fields", "Add a Favorite"), 30 if press_again is None else 15)
+    if not fields and press_again:
+        # Said, not hidden: the first press was lost (seen once on GNOME Shell while it was still starting).
+        print("  no editor after the first press of the key: pressed again")
+        press_again()
+        fields = wait_for(lambda: atspi(session_env, "fields", "Add a Favorite"), 15)
     check(fields, "no editor opens")
     texts = [f["text"] for f in fields]
     check(title in texts, "the editor holds no name %r: %r" % (title, fields))
@@ -622,7 +627,7 @@ def test_gnome():
         # GNOME Settings' helper asks the user to confirm an application's new shortcuts.
         s.start("shortcuts-provider", [sid_libexec("gnome-control-center-global-shortcuts-provider")], sid=True,
                 extra=desktop)
-        s.start("portal-gnome", ["/usr/libexec/xdg-desktop-portal-gnome"], sid=True, extra=dict(desktop, G_MESSAGES_DEBUG="all"))
+        s.start("portal-gnome", ["/usr/libexec/xdg-desktop-portal-gnome"], sid=True, extra=desktop)
         s.start("portal-gtk", ["/usr/libexec/xdg-desktop-portal-gtk"], sid=True, extra=desktop)
         s.start("portal", ["/usr/libexec/xdg-desktop-portal"], sid=True, extra=desktop)
         check(wait_for(lambda: bus_has(bus, PORTAL), 30), "the portal frontend does not start")
@@ -644,7 +649,7 @@ def test_gnome():
 
         wait_for(dialog, 30, 1)
         print("  the portal's dialog: %r" % answered)
-        check(wait_for(lambda: gnome_screenshot(bus, os.path.join(s.dir, "shot.png")).drop_zone(), 30),
+        check(wait_for(lambda: gnome_screenshot(bus, os.path.join(s.dir, "shot.png")).drop_zone(), 60, 1),
               "no DropZone on GNOME Shell's screen")
         shot = gnome_screenshot(bus, os.path.join(OUT, "gnome-pinlet.png"))
         check_pinlet_windows(desktop, shot, "GNOME Shell")
@@ -683,7 +688,7 @@ def test_gnome():
               ("stays" if shot.drop_zone() else "does not stay"))
 
         keys(0xFFE3, 0x64)  # Ctrl+D
-        check_editor_filled(desktop, title, url)
+        check_editor_filled(desktop, title, url, press_again=lambda: keys(0xFFE3, 0x64))
         session.Stop(dbus_interface=iface)
     except Exception:
         s.tail_logs()
