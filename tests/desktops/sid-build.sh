@@ -41,4 +41,4 @@ start=$(date +%s)
 "$here/sid-run.sh" env HOME="$build" sh -c 'cd "$1" && ctest --output-on-failure -j2 -LE display' sh "$build"
 rc=$?
 echo "sid tests: $(( $(date +%s) - start )) s"
-exit $rc
+[ "$rc" -eq 0 ] || exit 1
