@@ -102,6 +102,13 @@ void FindBox::dismiss() {
         taken->clearFocus();
 }
 
+void FindBox::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    // The rows of a closed box would still tell screen readers they are showing; open()
+    // searches again.
+    m_results->setRows({});
+}
+
 void FindBox::search() {
     const QList<int> best = m_search.find(m_edit->text(), kShown);
     QList<FindResults::Row> rows;

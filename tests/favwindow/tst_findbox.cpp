@@ -185,6 +185,10 @@ void TestFindBox::escLeavesEverythingAsItWas() {
     QTest::keyClick(box->edit(), Qt::Key_Down);
     QTest::keyClick(box->list(), Qt::Key_Escape); // also from the list
     QVERIFY(!box->isVisible());
+    // Nothing of the closed list stays on the accessibility tree as if it showed.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->list());
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 0);
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(w.pageControl()->currentIndex(), 0);
     QVERIFY(shell.calls.isEmpty());
