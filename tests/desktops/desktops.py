@@ -282,31 +282,6 @@ class Shot:
                 return (x, y)
         return None
 
-    def save(self, path):
-        import gi
-        gi.require_version("GdkPixbuf", "2.0")
-        from gi.repository import GdkPixbuf, GLib
-        rgba = bytearray(self.width * self.height * 4)
-        for y in range(self.height):
-            row = self.data[y * self.stride:y * self.stride + self.width * 4]
-            out = bytearray(row)
-            out[0::4], out[2::4] = row[2::4], row[0::4]
-            out[3::4] = b"\xff" * self.width
-            rgba[y * self.width * 4:(y + 1) * self.width * 4] = out
-        GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(rgba)), GdkPixbuf.Colorspace.RGB, True, 8,
-                                        self.width, self.height, self.width * 4).savev(path, "png", [], [])
-
-
-def read_pipe(fd):
-    chunks = []
-    while True:
-        b = os.read(fd, 1 << 20)
-        if not b:
-            break
-        chunks.append(b)
-    os.close(fd)
-    return b"".join(chunks)
-
 
 def atspi(session_env, *args):
     env = dict(os.environ)
@@ -431,7 +406,8 @@ def x_windows(display, title_start):
 
 
 def x_window_shot(display, title, path):
-    """One window of Xwayland by its caption, as PNG (Xwayland keeps every window's picture)."""
+    """One window of Xwayland by its caption, as PNG (Xwayland keeps every window's picture; KWin's
+    own screenshots need OpenGL compositing, which a KWin without a GPU does not do)."""
     env = dict(os.environ, DISPLAY=display)
     ids = [i for i in x_windows(display, title)
            if subprocess.run(["xdotool", "getwindowname", i], env=env, stdout=subprocess.PIPE,

@@ -31,7 +31,6 @@ if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$stamp" ] && [ -x "$roo
     echo "$root"
     exit 0
 fi
-[ "${1:-}" = --check ] && exit 77
 if ! command -v mmdebstrap >/dev/null; then
     echo "sidroot: mmdebstrap is missing (scripts/deps.sh test installs it)" >&2
     exit 77
