@@ -18,6 +18,7 @@ TEST=(
     chromium firefox-esr sqlite3
     clang clang-14 libclang-rt-14-dev
     weston xwayland xdg-desktop-portal python3-dbus python3-gi
+    mmdebstrap bubblewrap gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0
 )
 case "${1:-test}" in
     run) PACKAGES=("${RUN[@]}") ;;

@@ -67,10 +67,12 @@ QStringList makeFiles(const QString& folder) {
         ini += categories.last().toUtf8() + "=1\n";
     }
     QFile config(folder + "/Config.INI");
-    config.open(QIODevice::WriteOnly);
+    if (!config.open(QIODevice::WriteOnly))
+        qFatal("%s: %s", qPrintable(config.fileName()), qPrintable(config.errorString()));
     config.write(ini);
     QFile fav(folder + "/Fav.Dat");
-    fav.open(QIODevice::WriteOnly);
+    if (!fav.open(QIODevice::WriteOnly))
+        qFatal("%s: %s", qPrintable(fav.fileName()), qPrintable(fav.errorString()));
     FavoriteRecord rec;
     for (int i = 0; i < kFavorites; ++i) {
         rec.clear();

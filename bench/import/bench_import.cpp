@@ -40,7 +40,8 @@ QString folderName(int f) {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    f.open(QIODevice::WriteOnly);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("%s: %s", qPrintable(path), qPrintable(f.errorString()));
     f.write(bytes);
 }
 

@@ -43,10 +43,12 @@ void makeFolder(const QString& dir, int favorites) {
     for (int c = 0; c < 100; ++c)
         ini += "Cat" + QByteArray::number(c) + "=1\n";
     QFile f(dir + "/Config.INI");
-    f.open(QIODevice::WriteOnly);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("%s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
     f.write(ini);
     QFile d(dir + "/Fav.Dat");
-    d.open(QIODevice::WriteOnly);
+    if (!d.open(QIODevice::WriteOnly))
+        qFatal("%s: %s", qPrintable(d.fileName()), qPrintable(d.errorString()));
     for (int i = 0; i < favorites; ++i)
         d.write(record(i, "Cat" + QByteArray::number(i % 100), "Favorite number " + QByteArray::number(i),
                        "https://example.org/page/" + QByteArray::number(i)));

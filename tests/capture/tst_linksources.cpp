@@ -35,7 +35,8 @@ private:
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = m_dir.path() + u'/' + name;
         QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            QTest::qFail(qPrintable(path + QStringLiteral(": ") + f.errorString()), __FILE__, __LINE__);
         f.write(bytes);
         return path;
     }

@@ -479,11 +479,11 @@ void TestPlatform::defaultBrowser() {
     qputenv("BROWSER", browserEnv.toUtf8());
     QDir().mkpath(data.path() + "/applications");
     QFile entry(data.path() + "/applications/my.desktop");
-    entry.open(QIODevice::WriteOnly);
+    QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nName=My\nExec=\"/opt/my browser/run\" --profile x %U\n[Desktop Action new]\nExec=other\n");
     entry.close();
     QFile list(config.path() + "/mimeapps.list");
-    list.open(QIODevice::WriteOnly);
+    QVERIFY(list.open(QIODevice::WriteOnly));
     list.write(mimeapps.toUtf8());
     list.close();
     const QStringList got = DefaultBrowserCommand();
@@ -509,7 +509,7 @@ void TestPlatform::newWindowGoesToTheBrowser() {
     const QString script = dir.path() + "/browser";
     const QString out = dir.path() + "/args";
     QFile f(script);
-    f.open(QIODevice::WriteOnly);
+    QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QString("#!/bin/sh\necho \"$*\" > '%1'\n").arg(out).toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -518,7 +518,7 @@ void TestPlatform::newWindowGoesToTheBrowser() {
     qunsetenv("BROWSER");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 10000);
     QFile result(out);
-    result.open(QIODevice::ReadOnly);
+    QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(result.readAll()).trimmed(), arguments);
 }
 

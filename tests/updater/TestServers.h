@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -175,7 +176,10 @@ public:
             m_port = freeLoopbackPort();
             const QString d = m_dir.path();
             QFile conf(d + QStringLiteral("/nginx.conf"));
-            conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                *error = conf.fileName() + QStringLiteral(": ") + conf.errorString();
+                return false;
+            }
             conf.write(QStringLiteral(
                            "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
                            "error_log %1/error.log;\nevents { worker_connections 64; }\n"
@@ -210,8 +214,8 @@ public:
             stop();
         }
         QFile log(m_dir.path() + QStringLiteral("/error.log"));
-        log.open(QIODevice::ReadOnly);
-        *error = QStringLiteral("nginx did not start: ") + QString::fromLocal8Bit(log.readAll() + m_process.readAll());
+        const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        *error = QStringLiteral("nginx did not start: ") + QString::fromLocal8Bit(logged + m_process.readAll());
         return false;
     }
     void stop() {
@@ -234,7 +238,7 @@ public:
         const QString path = root() + u'/' + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path + QStringLiteral(": ") + f.errorString()));
         f.write(bytes);
     }
 
@@ -400,13 +404,14 @@ inline QByteArray pattern(qint64 size, int seed = 7) {
 
 inline QByteArray readAll(const QString& path) {
     QFile f(path);
-    f.open(QIODevice::ReadOnly);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return f.readAll();
 }
 
 inline void writeAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path + QStringLiteral(": ") + f.errorString()));
     f.write(bytes);
 }

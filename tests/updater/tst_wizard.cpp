@@ -112,7 +112,7 @@ private:
     void install(WizardFixture& fx, const QString& name, const QByteArray& bytes, const QDateTime& time) {
         writeAll(fx.folder + name, bytes);
         QFile f(fx.folder + name);
-        f.open(QIODevice::ReadWrite);
+        QVERIFY(f.open(QIODevice::ReadWrite));
         f.setFileTime(time, QFileDevice::FileModificationTime);
     }
     // The update list and files under upd/ on a site that holds the rest of one file back.

@@ -37,12 +37,14 @@ class Portal(dbus.service.Object):
         self.sessions = {}  # path -> list of shortcut ids bound
         self.binds = []
         self.closed = []
+        self.app_ids = []  # as the frontend named each session's program
         self.refuse = False
 
     @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
     def CreateSession(self, handle, session_handle, app_id, options):
         if self.refuse:
             return dbus.UInt32(1), {}
+        self.app_ids.append(str(app_id))
         self.sessions[str(session_handle)] = Session(self.bus, session_handle, self)
         return dbus.UInt32(0), {"session_handle": dbus.String(session_handle)}
 
@@ -73,7 +75,8 @@ class Portal(dbus.service.Object):
     # What the test sees and does.
     @dbus.service.method(TEST, in_signature="", out_signature="s")
     def State(self):
-        return json.dumps({"binds": self.binds, "open": sorted(self.sessions), "closed": self.closed})
+        return json.dumps({"binds": self.binds, "open": sorted(self.sessions), "closed": self.closed,
+                           "app_ids": self.app_ids})
 
     @dbus.service.method(TEST, in_signature="b", out_signature="")
     def SetRefuse(self, refuse):
