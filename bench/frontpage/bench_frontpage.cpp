@@ -73,10 +73,11 @@ void makeFavorites(const QString& folder, int count) {
         ini += categories.last().toUtf8() + "=1\n";
     }
     QFile config(folder + "/Config.INI");
-    config.open(QIODevice::WriteOnly);
-    config.write(ini);
+    if (!config.open(QIODevice::WriteOnly) || config.write(ini) != ini.size())
+        qFatal("cannot write %s: %s", qPrintable(config.fileName()), qPrintable(config.errorString()));
     QFile fav(folder + "/Fav.Dat");
-    fav.open(QIODevice::WriteOnly);
+    if (!fav.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s: %s", qPrintable(fav.fileName()), qPrintable(fav.errorString()));
     FavoriteRecord rec;
     for (int i = 0; i < count; ++i) {
         rec.clear();
@@ -116,7 +117,8 @@ QStringList browserArguments(const QString& browser, const QString& home, QProce
     const QString profile = home + QStringLiteral("/profile");
     QDir().mkpath(profile);
     QFile prefs(profile + QStringLiteral("/user.js"));
-    prefs.open(QIODevice::WriteOnly);
+    if (!prefs.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s: %s", qPrintable(prefs.fileName()), qPrintable(prefs.errorString()));
     prefs.write("user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
                 "user_pref(\"startup.homepage_welcome_url\", \"\");\n"
                 "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"

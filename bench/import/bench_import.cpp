@@ -138,7 +138,8 @@ void makeManyFoldersHtml(const QString& path) {
 // The peak resident memory of this process since the last reset, in MB.
 long peakMb() {
     QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;

@@ -105,8 +105,8 @@ public:
 private:
     static void writeConf(const QString& path, const QByteArray& text) {
         QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(text);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(f.errorString()));
     }
     QTemporaryDir m_dir;
 };
@@ -121,8 +121,7 @@ public:
     // The key's base64 line, as Update.ini holds it.
     QByteArray publicKeyLine() const {
         QFile f(m_dir.path() + QStringLiteral("/key.pub"));
-        f.open(QIODevice::ReadOnly);
-        const QList<QByteArray> lines = f.readAll().split('\n');
+        const QList<QByteArray> lines = f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
         return lines.value(1).trimmed();
     }
     // The .minisig of bytes; legacy: over the bytes themselves instead of their BLAKE2b-512.
@@ -130,8 +129,8 @@ public:
         const QString file = m_dir.path() + QStringLiteral("/signed.htm");
         QFile::remove(file + QStringLiteral(".minisig"));
         QFile f(file);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s: %s", qPrintable(file), qPrintable(f.errorString()));
         f.close();
         QStringList args{"-S", "-s", "key.sec", "-m", "signed.htm"};
         if (legacy)
@@ -140,8 +139,7 @@ public:
         if (!runTool(QStringLiteral("minisign"), args, m_dir.path(), &error))
             qWarning("%s", qPrintable(error));
         QFile sig(file + QStringLiteral(".minisig"));
-        sig.open(QIODevice::ReadOnly);
-        return sig.readAll();
+        return sig.open(QIODevice::ReadOnly) ? sig.readAll() : QByteArray();
     }
 
 private:

@@ -31,8 +31,8 @@ QString dateText(const QDateTime& when) {
 
 void setTime(const QString& path, const QDateTime& when) {
     QFile f(path);
-    f.open(QIODevice::ReadWrite);
-    f.setFileTime(when, QFileDevice::FileModificationTime);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(when, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s: %s", qPrintable(path), qPrintable(f.errorString()));
 }
 
 // Ranged GETs a site was sent for one file, as the offsets they asked for.
