@@ -98,7 +98,7 @@ void PinletApp::connectMainWindow() {
             m_dropZone->itemRemoved(position);
     });
     connect(main, &TFrmFav::editorRequested, this, [this](bool editMode, int recordNo, qint32 favId) {
-        m_editors->open(m_main.get(), editMode, recordNo, favId);
+        m_editors->open(m_main.get(), EditorRequest{editMode, recordNo, favId, {}, {}});
     });
     connect(main, &TFrmFav::dataDropped, this, [this](const QMimeData* data) {
         const QList<DroppedItem> items = DroppedItems(data);
@@ -185,10 +185,9 @@ void PinletApp::openOptions() {
     dialog.exec();
 }
 
-void PinletApp::openVideoPage(const QString& url) {
-    appState().VideoUrl = url;
+void PinletApp::openVideoPage(const QString& VideoUrl) {
     if (m_videoPage)
-        m_videoPage->showPage();
+        m_videoPage->showPage(VideoUrl);
 }
 
 void PinletApp::handleRequest(const InstanceRequest& request, bool atStart) {

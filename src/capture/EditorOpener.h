@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorRequest.h"
 #include "LinkSources.h"
 
 #include <QList>
@@ -17,10 +18,8 @@ class EditorOpener : public QObject {
 public:
     EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent = nullptr);
 
-    // An editor owned by owner. Add mode takes DroppedFile as it stands; droppedTitle goes with
-    // a dragged web link. DroppedFile is empty afterwards, whatever happened.
-    int open(QWidget* owner, bool editMode, int recordNo = 0, qint32 favId = 0,
-             const QString& droppedTitle = QString());
+    // An editor owned by owner, for what request asks.
+    int open(QWidget* owner, const EditorRequest& request = {});
     // One add-mode editor per dropped item, one after the other; cancelling one goes on with the next.
     void openForDrop(QWidget* owner, const QList<DroppedItem>& items);
 

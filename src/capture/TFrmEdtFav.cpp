@@ -158,8 +158,7 @@ void TFrmEdtFav::setFields(const QString& name, const QString& comment, const QS
 
 void TFrmEdtFav::FormShow() {
     AppState& st = appState();
-    // The hand-over is consumed by this dialog whatever happens below.
-    const QString dropped = std::exchange(st.DroppedFile, QString());
+    const QString& dropped = DroppedFile;
     m_btnEdt->setVisible(EditMode);
     m_btnApd->setVisible(!EditMode);
     setWindowTitle(EditMode ? QStringLiteral("Edit") : QStringLiteral("Add a Favorite"));
@@ -281,7 +280,6 @@ void TFrmEdtFav::showDuplicate() {
 }
 
 void TFrmEdtFav::BtnDownloadClick() {
-    appState().VideoUrl = m_edtUrl->text();
     emit videoPageRequested(m_edtUrl->text());
     // Nothing is saved: the editor closes as with Cancel.
     reject();

@@ -28,7 +28,9 @@ public:
     bool EditMode = false;
     int RecordNo = 0;
     qint32 FavID = 0;
-    // The title of a dragged web link handed over in DroppedFile; empty for files.
+    // A dropped item's path or link, which fills every field in add mode, and the title a
+    // dragged web link carried.
+    QString DroppedFile;
     QString DroppedTitle;
 
     void FormCreate();

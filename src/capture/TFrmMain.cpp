@@ -189,7 +189,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmMain::Image1DblClick() {
     if (m_main && m_editors)
-        m_editors->open(this, false);
+        m_editors->open(this);
 }
 
 void TFrmMain::AddToMenuClick(QAction* item) {
@@ -197,8 +197,7 @@ void TFrmMain::AddToMenuClick(QAction* item) {
     if (!m_main || !m_editors || i < 0)
         return;
     m_main->pageControl()->setCurrentIndex(i);
-    appState().DroppedFile.clear();
-    m_editors->open(this, false);
+    m_editors->open(this);
 }
 
 void TFrmMain::ShowFavClick() {

@@ -600,13 +600,11 @@ void TFrmFav::Youtube1Click() {
         return;
     // The link the button keeps, which also decided that the item shows: read back from the
     // hint, a name containing "Path:" would send part of the name.
-    appState().VideoUrl = b->link();
-    emit videoPageRequested(appState().VideoUrl);
+    emit videoPageRequested(b->link());
 }
 
 void TFrmFav::SBOXdblClick(QWidget* sender) {
     appState().CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
-    appState().DroppedFile.clear();
     emit editorRequested(false, 0, 0);
 }
 
@@ -656,7 +654,6 @@ void TFrmFav::EditFavorite(qint32 id) {
                                        Dialogs::Icon::Error, Dialogs::Buttons::Ok);
         return;
     }
-    appState().DroppedFile.clear();
     emit editorRequested(true, count, id);
 }
 
@@ -682,7 +679,6 @@ void TFrmFav::RemoveFavorite(qint32 id) {
 }
 
 void TFrmFav::hotykey() {
-    appState().DroppedFile.clear();
     emit editorRequested(false, 0, 0);
 }
 
@@ -707,30 +703,24 @@ bool TFrmFav::refused(const CategoryProblem& problem, bool sayExists) {
     return true;
 }
 
-void TFrmFav::SBtnNewCateClick() {
+bool TFrmFav::SBtnNewCateClick(const QString& PresetCategoryName) {
     AppState& st = appState();
-    st.CategoryCreated = false;
-    const bool preset = !st.PresetCategoryName.isEmpty();
+    const bool preset = !PresetCategoryName.isEmpty();
     const QString name =
-        preset ? st.PresetCategoryName
+        preset ? PresetCategoryName
                : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
     // A preset name that exists already is taken as it is, without a word.
     if (name.isEmpty() || refused(AddCategory(name, st.CategoryList), !preset))
-        return;
-    st.CategoryCreated = true;
+        return false;
     const int i = st.CategoryList.size() - 1;
     BuildCategoryPage(i, false);
     emit categoryAdded(i, name);
+    return true;
 }
 
 int TFrmFav::CreateCategory(const QString& name) {
     AppState& st = appState();
-    const auto clear = qScopeGuard([&st] {
-        st.PresetCategoryName.clear();
-        st.CategoryCreated = false;
-    });
-    st.PresetCategoryName = name;
-    SBtnNewCateClick();
+    SBtnNewCateClick(name);
     for (int i = 0; i < st.CategoryList.size(); ++i)
         if (st.CategoryList[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;

@@ -93,7 +93,9 @@ public:
     void Youtube1Click();
 
     // Categories.
-    void SBtnNewCateClick();
+    // New category: asks for the name, or takes PresetCategoryName when it is not empty (and then
+    // says nothing when the name exists). Returns CategoryCreated: whether this call made one.
+    bool SBtnNewCateClick(const QString& PresetCategoryName = QString());
     // New category without asking for the name (and without a message when it exists): the
     // page of that name, made when needed; -1 when the name is refused (after saying why).
     int CreateCategory(const QString& name);

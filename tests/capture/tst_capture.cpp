@@ -454,8 +454,6 @@ void TestCapture::addWithNewCategory() {
     QCOMPARE(b->geometry(), ButtonLayout().slotRect(1));
     QCOMPARE(record(t.read("Fav.Dat"), 5), recordBytes(7, "Video", "Clip", "https://example.org/v", ""));
     QCOMPARE(IniDocument::load(t.path("Config.INI")).readInteger("Categories", "Video", 0), 2);
-    QVERIFY(appState().PresetCategoryName.isEmpty());
-    QVERIFY(!appState().CategoryCreated);
 }
 
 void TestCapture::addRefusesBeforeWriting_data() {
@@ -846,19 +844,16 @@ void TestCapture::handOverClearedOnErrorPath() {
     bool stayedOpen = false;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         QCOMPARE(text(e, "EdtUrl"), QStringLiteral("https://example.org/"));
-        QVERIFY(appState().DroppedFile.isEmpty());
         child<QComboBox>(e, "CmbCate")->setEditText("Fresh");
         click(e, "BtnApd");
         stayedOpen = e->isVisible();
     }});
-    appState().DroppedFile = dropped;
-    emit w.editorRequested(false, 0, 0);
+    EditorRequest request;
+    request.DroppedFile = dropped;
+    wRun.editorOpener()->open(&w, request);
     QVERIFY(stayedOpen);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(d.boxes[0].caption, QStringLiteral("Pinlet"));
-    QVERIFY(appState().PresetCategoryName.isEmpty());
-    QVERIFY(!appState().CategoryCreated);
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 void TestCapture::editOpensOnTheFoundRecord() {
@@ -879,11 +874,9 @@ void TestCapture::editOpensOnTheFoundRecord() {
         QCOMPARE(text(e, "EdtComment"), QStringLiteral("manual"));
         QCOMPARE(child<QComboBox>(e, "CmbCate")->currentIndex(), 1);
     }});
-    appState().DroppedFile = "/stale/path";
     pickFavoriteMenu(w, 4, "MenuEditFav");
     QCOMPARE(recordNo, 5);
     QCOMPARE(favId, 4);
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 void TestCapture::deleteChangesFourBytes() {
@@ -959,7 +952,6 @@ void TestCapture::threeFilesDroppedThreeEditors() {
     QVERIFY(QTest::qWaitFor([&] { return seen.size() == 3; }, 20000));
     QCOMPARE(seen, (QStringList{"Example.url|Example.url|https://example.org/", "app.lnk|app.lnk|C:\\Tools\\app.exe",
                                 "Folder|Folder|" + t.path("Folder")}));
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 void TestCapture::dropOnOpenEditor() {

@@ -404,7 +404,6 @@ void TestFavWindow::videoItemSendsTheFavoritesLink() {
     w.setPopupComponent(b);
     w.findChild<QAction*>("Youtube1")->trigger();
     QCOMPARE(sent, QStringList{QString::fromUtf8(url)});
-    QCOMPARE(appState().VideoUrl, QString::fromUtf8(url));
 }
 
 void TestFavWindow::windowStateFromSettings() {
@@ -530,10 +529,8 @@ void TestFavWindow::doubleClickInBoxSetsCategory() {
     StandaloneMainWindow w;
     w.show();
     w.pageControl()->setCurrentIndex(1);
-    appState().DroppedFile = "left over";
     QTest::mouseDClick(w.buttonBox(1)->content(), Qt::LeftButton, {}, QPoint(200, 150));
     QCOMPARE(appState().CurrentCategoryIndex, 1);
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 QTEST_MAIN(TestFavWindow)

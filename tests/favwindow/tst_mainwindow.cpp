@@ -209,7 +209,6 @@ void TestMainWindow::newCategory() {
     QCOMPARE(w.pageControl()->currentIndex(), 0); // the new page is not made active
     QCOMPARE(appState().CategoryList, QStringList({"Work", "News"}));
     QCOMPARE(added, QStringList{"1 News"});
-    QVERIFY(appState().CategoryCreated);
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nWork=1\nNews=1\n[Size]\nWidth=600\n"));
 }
 
@@ -238,9 +237,7 @@ void TestMainWindow::newCategoryRefusals() {
     StandaloneMainWindow w;
     const QByteArray before = t.read("Config.INI");
     dialogs.inputAnswers = {answer};
-    appState().CategoryCreated = true;
-    w.SBtnNewCateClick();
-    QVERIFY(!appState().CategoryCreated);
+    QVERIFY(!w.SBtnNewCateClick());
     QCOMPARE(w.pageControl()->count(), 1);
     QCOMPARE(t.read("Config.INI"), before);
     if (message.isEmpty()) {
@@ -259,14 +256,10 @@ void TestMainWindow::newCategoryFromEditor() {
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nWork=1\n");
     StandaloneMainWindow w;
-    appState().PresetCategoryName = "WORK";
-    w.SBtnNewCateClick();
-    QVERIFY(!appState().CategoryCreated);
+    QVERIFY(!w.SBtnNewCateClick("WORK"));
     QVERIFY(dialogs.boxes.isEmpty());
     QVERIFY(dialogs.inputCaptions.isEmpty());
-    appState().PresetCategoryName = "Music";
-    w.SBtnNewCateClick();
-    QVERIFY(appState().CategoryCreated);
+    QVERIFY(w.SBtnNewCateClick("Music"));
     QCOMPARE(pageNames(w).last(), QString("TBST1/SBOX1=Music"));
     QVERIFY(dialogs.inputCaptions.isEmpty());
 }
