@@ -205,15 +205,13 @@ void editorOpening(FavoriteCatalog& favorites) {
     for (int k = 0; k < kOpens + 2; ++k) {
         if (k == kOpens) {
             // The favorite saved as it is: a write all the same.
-            FindFavoriteById(rec.id());
-            OverwriteFavorite(index.recordNo(i));
+            OverwriteFavorite(index.recordNo(i), FindFavoriteById(rec.id()).CurrentFavorite);
         } else if (k == kOpens + 1) {
-            appState().CurrentFavorite = rec;
-            appState().CurrentFavorite.setId(kFavorites);
-            appState().CurrentFavorite.setUrl(QStringLiteral("https://added.example/"));
-            AppendFavorite();
+            FavoriteRecord added = rec;
+            added.setId(kFavorites);
+            added.setUrl(QStringLiteral("https://added.example/"));
+            AppendFavorite(added);
         }
-        appState().CurrentFavorite = rec;
         QElapsedTimer clock;
         clock.start();
         const double c0 = cpuMs();

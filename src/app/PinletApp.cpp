@@ -97,9 +97,8 @@ void PinletApp::connectMainWindow() {
         if (m_dropZone)
             m_dropZone->itemRemoved(position);
     });
-    connect(main, &TFrmFav::editorRequested, this, [this](bool editMode, int recordNo, qint32 favId) {
-        m_editors->open(m_main.get(), EditorRequest{editMode, recordNo, favId, {}, {}});
-    });
+    connect(main, &TFrmFav::editorRequested, this,
+            [this](const EditorRequest& request) { m_editors->open(m_main.get(), request); });
     connect(main, &TFrmFav::dataDropped, this, [this](const QMimeData* data) {
         const QList<DroppedItem> items = DroppedItems(data);
         // The drag ends first; the editors then open one after the other.

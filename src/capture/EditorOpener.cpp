@@ -12,6 +12,7 @@ int EditorOpener::open(QWidget* owner, const EditorRequest& request) {
     editor->EditMode = request.EditMode;
     editor->RecordNo = request.RecordNo;
     editor->FavID = request.FavID;
+    editor->CurrentFavorite = request.CurrentFavorite;
     editor->DroppedFile = request.DroppedFile;
     editor->DroppedTitle = request.DroppedTitle;
     const int result = editor->exec();

@@ -191,8 +191,7 @@ void TFrmEdtFav::FormShow() {
         }
     } else {
         m_btnEdt->setDefault(true);
-        m_record = st.CurrentFavorite;
-        const FavoriteRecord& rec = m_record;
+        const FavoriteRecord& rec = CurrentFavorite;
         int found = -1;
         for (int i = 0; i < st.CategoryList.size() && found < 0; ++i)
             if (st.CategoryList[i].compare(rec.category(), Qt::CaseInsensitive) == 0)
@@ -304,7 +303,6 @@ void TFrmEdtFav::BtnApdClick() {
         m_addWhenAddressComes = true;
         return;
     }
-    AppState& st = appState();
     QString category;
     int position = -1;
     if (!m_main || !takeCategory(category, position))
@@ -314,27 +312,24 @@ void TFrmEdtFav::BtnApdClick() {
         if (position < 0)
             return; // New category refused the name and said why
     }
-    FavoriteRecord& rec = st.CurrentFavorite;
-    // A new record carries nothing of the record read last.
-    rec.clear();
+    FavoriteRecord rec;
     rec.setId(NextFavoriteID());
     rec.setCategory(category);
     rec.setName(m_edtName->text());
     rec.setUrl(m_edtUrl->text());
     rec.setComment(m_edtComment->text());
-    AppendFavorite();
-    m_main->AddFavoriteButton(position);
+    AppendFavorite(rec);
+    m_main->AddFavoriteButton(position, rec);
     accept();
 }
 
 void TFrmEdtFav::BtnEdtClick() {
-    AppState& st = appState();
     QString category;
     int position = -1;
     if (!m_main || !takeCategory(category, position))
         return;
-    const QString old = m_record.category();
-    FavoriteRecord edited = m_record;
+    const QString old = CurrentFavorite.category();
+    FavoriteRecord edited = CurrentFavorite;
     edited.setId(FavID);
     edited.setCategory(category);
     edited.setName(m_edtName->text());
@@ -347,8 +342,7 @@ void TFrmEdtFav::BtnEdtClick() {
         if (position < 0)
             return;
     }
-    st.CurrentFavorite = edited;
-    OverwriteFavorite(RecordNo);
+    OverwriteFavorite(RecordNo, edited);
     FavButton* button = m_main->favoriteButton(FavID);
     if (!moved) {
         if (button)
@@ -358,7 +352,7 @@ void TFrmEdtFav::BtnEdtClick() {
         return;
     }
     delete button;
-    m_main->AddFavoriteButton(position);
+    m_main->AddFavoriteButton(position, edited);
     accept();
 }
 

@@ -28,6 +28,8 @@ public:
     bool EditMode = false;
     int RecordNo = 0;
     qint32 FavID = 0;
+    // In edit mode, the record as it was found.
+    FavoriteRecord CurrentFavorite;
     // A dropped item's path or link, which fills every field in add mode, and the title a
     // dragged web link carried.
     QString DroppedFile;
@@ -82,8 +84,5 @@ private:
     // Add was pressed while the page's address was on its way: it is done once the address is there.
     bool m_addWhenAddressComes = false;
     QPointer<FrontPage> m_frontPage;
-    // The edited record as CurrentFavorite held it when the dialog showed: another editor
-    // (Ctrl+D while this one is open) may fill CurrentFavorite before Confirm.
-    FavoriteRecord m_record;
     FavoriteCatalog& m_favorites;
 };

@@ -260,7 +260,7 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
         // A settings file that cannot be written (read-only) is said once; the favorites still show.
-        m_startWriteFailed = !runGuarded([] { WriteCategories(); });
+        m_startWriteFailed = !runGuarded([&] { WriteCategories(st.CategoryList); });
         // The favorites are read on another thread while the pages are built.
         SlotCounters counters(configFile().load(), st.CategoryList);
         std::future<LoadPlan> plan =
@@ -437,14 +437,14 @@ void TFrmFav::LoadFavoriteButtons() {
     const QHash<QByteArray, QList<int>> pages = pagesByCategory(st.CategoryList, m_pageControl->count());
     countingSlotsOnce(
         [&] {
-            ForEachFavorite([&] {
-                if (st.CurrentFavorite.id() < 0)
+            ForEachFavorite([&](const FavoriteRecord& rec) {
+                if (rec.id() < 0)
                     return;
-                const auto it = pages.constFind(st.CurrentFavorite.bytes(FavoriteRecord::Field::Category));
+                const auto it = pages.constFind(rec.bytes(FavoriteRecord::Field::Category));
                 if (it == pages.constEnd())
                     return;
                 for (int i : *it)
-                    AddFavoriteButton(i);
+                    AddFavoriteButton(i, rec);
             });
         },
         !m_startWriteFailed);
@@ -453,10 +453,8 @@ void TFrmFav::LoadFavoriteButtons() {
 void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons) {
     countingSlotsOnce(
         [&] {
-            for (const auto& [page, record] : buttons) {
-                appState().CurrentFavorite = record;
-                AddFavoriteButton(page);
-            }
+            for (const auto& [page, record] : buttons)
+                AddFavoriteButton(page, record);
         },
         true);
 }
@@ -490,9 +488,9 @@ void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool sa
         ini.save(doc);
 }
 
-FavButton* TFrmFav::AddFavoriteButton(int i) {
+FavButton* TFrmFav::AddFavoriteButton(int i, const FavoriteRecord& CurrentFavorite) {
     AppState& st = appState();
-    const FavoriteRecord& rec = st.CurrentFavorite;
+    const FavoriteRecord& rec = CurrentFavorite;
     const qint32 id = rec.id();
     if (hasFavoriteButton(id)) {
         const QString name = QStringLiteral("FavBtn") + QString::number(id);
@@ -578,7 +576,7 @@ void TFrmFav::RelayoutButtons() {
     // The page control comes back whatever happens to the rebuild.
     const auto showAgain = qScopeGuard([this] { m_pageControl->show(); });
     DestroyFavoriteButtons();
-    WriteCategories();
+    WriteCategories(appState().CategoryList);
     LoadFavoriteButtons();
     m_pageControl->show();
     const int i = appState().CurrentCategoryIndex;
@@ -605,7 +603,7 @@ void TFrmFav::Youtube1Click() {
 
 void TFrmFav::SBOXdblClick(QWidget* sender) {
     appState().CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
-    emit editorRequested(false, 0, 0);
+    emit editorRequested({});
 }
 
 int TFrmFav::PositionFromName(const QString& name, const QString& prefix) {
@@ -648,13 +646,18 @@ void TFrmFav::MenuEditFavClick() {
 }
 
 void TFrmFav::EditFavorite(qint32 id) {
-    const int count = id < 0 ? 0 : FindFavoriteById(id);
-    if (count == 0) {
+    const FoundFavorite found = id < 0 ? FoundFavorite{} : FindFavoriteById(id);
+    if (found.count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("ERROR\uFF1AFile not found"), QStringLiteral("ERROR"),
                                        Dialogs::Icon::Error, Dialogs::Buttons::Ok);
         return;
     }
-    emit editorRequested(true, count, id);
+    EditorRequest request;
+    request.EditMode = true;
+    request.RecordNo = found.count;
+    request.FavID = id;
+    request.CurrentFavorite = found.CurrentFavorite;
+    emit editorRequested(request);
 }
 
 void TFrmFav::MenuRemoveFavClick() {
@@ -665,21 +668,21 @@ void TFrmFav::MenuRemoveFavClick() {
 }
 
 void TFrmFav::RemoveFavorite(qint32 id) {
-    const int count = id < 0 ? 0 : FindFavoriteById(id);
-    if (count == 0) {
+    FoundFavorite found = id < 0 ? FoundFavorite{} : FindFavoriteById(id);
+    if (found.count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("File not found"), QStringLiteral("Error"),
                                        Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
         return;
     }
     // Only the ID changes: the record keeps its place and its other bytes.
-    appState().CurrentFavorite.setId(-1);
-    OverwriteFavorite(count);
+    found.CurrentFavorite.setId(-1);
+    OverwriteFavorite(found.count, found.CurrentFavorite);
     // A button still waiting for its page is made first, so that it never shows later.
     delete favoriteButton(id);
 }
 
 void TFrmFav::hotykey() {
-    emit editorRequested(false, 0, 0);
+    emit editorRequested({});
 }
 
 void TFrmFav::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorRequest.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteRecord.h"
 #include "LoadPlan.h"
@@ -52,7 +53,7 @@ public:
     void LoadFavoriteButtons();
     // The button of CurrentFavorite on page i, in the category's next slot. During a load the
     // button of a page not yet shown is only noted (null is returned) and made when it shows.
-    FavButton* AddFavoriteButton(int i);
+    FavButton* AddFavoriteButton(int i, const FavoriteRecord& CurrentFavorite);
     // The buttons of many new favorites (page, record) at once, as a load makes them: the
     // counters are read and written once, and a page not yet shown makes its buttons when it shows.
     void AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons);
@@ -143,8 +144,8 @@ signals:
     void categoryAdded(int position, const QString& name);
     void categoryRenamed(int position, const QString& name);
     void categoryRemoved(int position);
-    // A favorite editor: add mode, or edit mode on record recordNo (from 1) with ID favId.
-    void editorRequested(bool editMode, int recordNo, qint32 favId);
+    // A favorite editor: add mode, or edit mode on a record found in the file.
+    void editorRequested(const EditorRequest& request);
     // Files or links were dropped on the window; data lives only while the signal is handled.
     void dataDropped(const QMimeData* data);
     void optionsRequested();

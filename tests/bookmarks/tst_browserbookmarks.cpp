@@ -32,13 +32,12 @@ public:
 };
 
 void addFavorite(qint32 id, const QString& category, const QString& name, const QString& url) {
-    FavoriteRecord& r = appState().CurrentFavorite;
-    r.clear();
+    FavoriteRecord r;
     r.setId(id);
     r.setCategory(category);
     r.setName(name);
     r.setUrl(url);
-    AppendFavorite();
+    AppendFavorite(r);
 }
 
 // "category | name | url" of every link a plan would add, in order.

@@ -605,8 +605,14 @@ void TestCapture::confirmRefusesEmptyCategory() {
         click(e, "BtnEdt");
         stayedOpen = e->isVisible();
     }});
-    QCOMPARE(FindFavoriteById(5), 6);
-    emit w.editorRequested(true, 6, 5);
+    const FoundFavorite found = FindFavoriteById(5);
+    QCOMPARE(found.count, 6);
+    EditorRequest request;
+    request.EditMode = true;
+    request.RecordNo = found.count;
+    request.FavID = 5;
+    request.CurrentFavorite = found.CurrentFavorite;
+    emit w.editorRequested(request);
     QVERIFY(stayedOpen);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(t.read("Fav.Dat"), data);

@@ -249,8 +249,7 @@ void TestFavWindow::waitingButtonsAreFoundByIdOnEveryPage() {
     // A new favorite with an ID a waiting button holds is refused, as for a made one.
     FavoriteRecord repeated;
     std::memcpy(repeated.data(), recordBytes(3, "A", "x", "u", "").constData(), FavoriteRecord::Size);
-    appState().CurrentFavorite = repeated;
-    QVERIFY_THROWS_EXCEPTION(PinletError, w.AddFavoriteButton(0));
+    QVERIFY_THROWS_EXCEPTION(PinletError, w.AddFavoriteButton(0, repeated));
     w.pageControl()->setCurrentIndex(2);
     QCOMPARE(w.favoriteButton(3)->parentWidget(), w.buttonBox(2)->content());
     QCOMPARE(w.favoriteButtons().size(), 4);
@@ -282,10 +281,10 @@ void TestFavWindow::hugeLayoutValues() {
     // The counter edited while the program runs: the next button takes the last slot there is.
     IniFile ini(t.path("Config.INI"));
     ini.writeInteger("Categories", "Work", 2147483647);
-    appState().CurrentFavorite.clear();
-    appState().CurrentFavorite.setId(3);
-    appState().CurrentFavorite.setCategory("Work");
-    const QRect c = w.AddFavoriteButton(0)->geometry();
+    FavoriteRecord third;
+    third.setId(3);
+    third.setCategory("Work");
+    const QRect c = w.AddFavoriteButton(0, third)->geometry();
     QVERIFY(c.left() >= 0 && c.top() >= 0 && c.bottom() <= QWIDGETSIZE_MAX);
     QCOMPARE(ini.readInteger("Categories", "Work", 0), ButtonLayout::maxSlot + 1);
 }

@@ -67,15 +67,14 @@ int runWriter(const QString& folder) {
         const int op = int(rng.bounded(4));
         if (op <= 1) {
             const int page = int(rng.bounded(st.CategoryList.size()));
-            FavoriteRecord& rec = st.CurrentFavorite;
-            rec.clear();
+            FavoriteRecord rec;
             rec.setId(NextFavoriteID());
             rec.setCategory(st.CategoryList[page]);
             rec.setName(QStringLiteral("fav %1").arg(rec.id()));
             rec.setUrl(QStringLiteral("https://example.org/%1").arg(rec.id()));
-            AppendFavorite();
+            AppendFavorite(rec);
             const qint32 id = rec.id();
-            w.AddFavoriteButton(page);
+            w.AddFavoriteButton(page, rec);
             std::fprintf(stdout, "A %d\n", id);
         } else if (op == 2) {
             const int page = int(st.CategoryList.indexOf(kToggled[0]) >= 0 ? st.CategoryList.indexOf(kToggled[0])
@@ -166,8 +165,8 @@ void TestCrashWrites::killsAtRandomMomentsLoseNothing() {
         resetAppState();
         QSet<qint32> stored;
         int live = 0;
-        ForEachFavorite([&] {
-            const qint32 id = appState().CurrentFavorite.id();
+        ForEachFavorite([&](const FavoriteRecord& rec) {
+            const qint32 id = rec.id();
             stored.insert(id);
             live += id >= 0 ? 1 : 0;
         });

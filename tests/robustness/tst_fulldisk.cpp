@@ -149,7 +149,7 @@ void TestFullDisk::settingsWritesOnAFullDisk() {
 
 void TestFullDisk::recordAppendOnAFullDisk() {
     fillTheDisk();
-    FavoriteRecord& rec = appState().CurrentFavorite;
+    FavoriteRecord rec;
     int appended = 0;
     QString error;
     // The file's last page has room for a few records at most; then the disk is full.
@@ -158,7 +158,7 @@ void TestFullDisk::recordAppendOnAFullDisk() {
         rec.setId(100 + i);
         rec.setCategory("News");
         try {
-            AppendFavorite();
+            AppendFavorite(rec);
             ++appended;
         } catch (const std::exception& e) {
             error = QString::fromLocal8Bit(e.what());
@@ -169,7 +169,7 @@ void TestFullDisk::recordAppendOnAFullDisk() {
     const QByteArray bytes = readTestFile(path("Fav.Dat"));
     QVERIFY(bytes.startsWith(fiveRecords()));
     QList<qint32> ids;
-    ForEachFavorite([&] { ids.append(rec.id()); });
+    ForEachFavorite([&](const FavoriteRecord& read) { ids.append(read.id()); });
     QCOMPARE(ids.size(), 5 + appended);
     for (int i = 0; i < appended; ++i)
         QCOMPARE(ids[5 + i], 100 + i);

@@ -14,8 +14,7 @@ QStringList LiveFavoriteUrls() {
     QStringList urls;
     if (!QFileInfo::exists(FavDataPath()))
         return urls;
-    ForEachFavorite([&urls] {
-        const FavoriteRecord& rec = appState().CurrentFavorite;
+    ForEachFavorite([&urls](const FavoriteRecord& rec) {
         if (rec.id() >= 0)
             urls.append(rec.url());
     });
