@@ -255,7 +255,7 @@ void TFrmFav::FormCreate(EarlyLoad early) {
             ReadCategories(st.CategoryList);
         setWindowTitle(product::Name);
         CreateFavDataWhenMissing();
-        st.NewWindowMode = settings::newWindow(configFile().load());
+        NewWindowMode = settings::newWindow(configFile().load());
         resize(580, 390);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -281,7 +281,7 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         const int cate = settings::activePage(ini);
         if (cate >= 0 && cate < m_pageControl->count())
             m_pageControl->setCurrentIndex(cate);
-        st.CurrentCategoryIndex = cate;
+        CurrentCategoryIndex = cate;
         m_dropZonePos = QPoint(screenWidth() - settings::dropZoneRight(ini), settings::dropZoneTop(ini));
         emit dropZonePlaced(m_dropZonePos);
         if (settings::hotKey(ini))
@@ -579,7 +579,7 @@ void TFrmFav::RelayoutButtons() {
     WriteCategories(appState().CategoryList);
     LoadFavoriteButtons();
     m_pageControl->show();
-    const int i = appState().CurrentCategoryIndex;
+    const int i = CurrentCategoryIndex;
     if (i >= 0 && i < m_pageControl->count())
         m_pageControl->setCurrentIndex(i);
 }
@@ -602,7 +602,7 @@ void TFrmFav::Youtube1Click() {
 }
 
 void TFrmFav::SBOXdblClick(QWidget* sender) {
-    appState().CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
+    CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
     emit editorRequested({});
 }
 
@@ -621,7 +621,7 @@ void TFrmFav::FavBtnClick(FavButton* sender) { OpenFavorite(sender->link()); }
 void TFrmFav::OpenFavorite(const QString& url) {
     // Opening never reports a failure.
     try {
-        if (appState().NewWindowMode) {
+        if (NewWindowMode) {
             OpenUrl(url, true, WindowReuse::instance(), Shell::instance());
         } else {
             OpenUrl(url, false, WindowReuse::instance(), Shell::instance());

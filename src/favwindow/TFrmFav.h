@@ -38,6 +38,11 @@ public:
     explicit TFrmFav(MainWindowHost* host = nullptr, QWidget* parent = nullptr);
     ~TFrmFav() override;
 
+    // In-memory settings, read at start and changed by the options dialog's OK: whether
+    // favorites open in a new browser window, and the category chosen last for adding.
+    bool NewWindowMode = false;
+    int CurrentCategoryIndex = 0;
+
     QTabWidget* pageControl() const { return m_pageControl; }
     ButtonBox* buttonBox(int position) const;
     // The button of a favorite, made now if its page has not been shown yet; null when none.

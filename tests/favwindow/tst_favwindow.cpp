@@ -411,7 +411,7 @@ void TestFavWindow::windowStateFromSettings() {
     StandaloneMainWindow w;
     QCOMPARE(w.size(), QSize(700, 450));
     QCOMPARE(w.pageControl()->currentIndex(), 2);
-    QCOMPARE(appState().CurrentCategoryIndex, 2);
+    QCOMPARE(w.CurrentCategoryIndex, 2);
 }
 
 void TestFavWindow::buttonsOfAPageAppearWhenItShows() {
@@ -529,7 +529,7 @@ void TestFavWindow::doubleClickInBoxSetsCategory() {
     w.show();
     w.pageControl()->setCurrentIndex(1);
     QTest::mouseDClick(w.buttonBox(1)->content(), Qt::LeftButton, {}, QPoint(200, 150));
-    QCOMPARE(appState().CurrentCategoryIndex, 1);
+    QCOMPARE(w.CurrentCategoryIndex, 1);
 }
 
 QTEST_MAIN(TestFavWindow)
