@@ -73,6 +73,8 @@ private:
     std::unique_ptr<EditorOpener> m_editors;
     std::unique_ptr<TFrmAbout> m_aboutBox;
     std::unique_ptr<TYoutb> m_videoPage;
+    // The category names in page order, for every window that shows or changes categories.
+    QStringList m_categoryList;
     std::unique_ptr<LinkCheckWindow> m_linkCheck;
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;

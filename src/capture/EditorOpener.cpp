@@ -3,11 +3,12 @@
 #include "TFrmEdtFav.h"
 #include "TFrmFav.h"
 
-EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent)
-    : QObject(parent), m_main(mainWindow), m_favorites(favorites) {}
+EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
+                           QObject* parent)
+    : QObject(parent), m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {}
 
 int EditorOpener::open(QWidget* owner, const EditorRequest& request) {
-    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, owner);
+    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, m_categoryList, owner);
     connect(editor, &TFrmEdtFav::videoPageRequested, this, &EditorOpener::videoPageRequested);
     editor->EditMode = request.EditMode;
     editor->RecordNo = request.RecordNo;

@@ -16,7 +16,8 @@ class TFrmFav;
 class EditorOpener : public QObject {
     Q_OBJECT
 public:
-    EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent = nullptr);
+    EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
+                 QObject* parent = nullptr);
 
     // An editor owned by owner, for what request asks.
     int open(QWidget* owner, const EditorRequest& request = {});
@@ -29,4 +30,5 @@ signals:
 private:
     QPointer<TFrmFav> m_main;
     FavoriteCatalog& m_favorites;
+    const QStringList& m_categoryList;
 };

@@ -1,6 +1,5 @@
 #include "TFrmEdtFav.h"
 
-#include "AppState.h"
 #include "Dialogs.h"
 #include "EditorRules.h"
 #include "ErrorReport.h"
@@ -42,10 +41,11 @@ constexpr int kEditCaptionBytes = 10;
 constexpr QRect kDuplicateLine(64, 93, 409, 19);
 } // namespace
 
-TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, QWidget* owner)
+TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
+                       QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint),
-      m_main(mainWindow), m_favorites(favorites) {
+      m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {
     setObjectName(QStringLiteral("FrmEdtFav"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     createControls();
@@ -157,13 +157,12 @@ void TFrmEdtFav::setFields(const QString& name, const QString& comment, const QS
 }
 
 void TFrmEdtFav::FormShow() {
-    AppState& st = appState();
     const QString& dropped = DroppedFile;
     m_btnEdt->setVisible(EditMode);
     m_btnApd->setVisible(!EditMode);
     setWindowTitle(EditMode ? QStringLiteral("Edit") : QStringLiteral("Add a Favorite"));
     m_cmbCate->clear();
-    m_cmbCate->addItems(st.CategoryList);
+    m_cmbCate->addItems(m_categoryList);
     m_cmbCate->setCurrentIndex(-1);
     if (!EditMode) {
         m_edtComment->clear();
@@ -193,8 +192,8 @@ void TFrmEdtFav::FormShow() {
         m_btnEdt->setDefault(true);
         const FavoriteRecord& rec = CurrentFavorite;
         int found = -1;
-        for (int i = 0; i < st.CategoryList.size() && found < 0; ++i)
-            if (st.CategoryList[i].compare(rec.category(), Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < m_categoryList.size() && found < 0; ++i)
+            if (m_categoryList[i].compare(rec.category(), Qt::CaseInsensitive) == 0)
                 found = i;
         m_cmbCate->setCurrentIndex(found);
         if (found < 0)
@@ -251,7 +250,7 @@ void TFrmEdtFav::showDuplicate() {
     try {
         // Another editor or window may have written since this one showed; when nothing did,
         // this looks only at the file's stamp.
-        m_favorites.refresh(appState().CategoryList);
+        m_favorites.refresh(m_categoryList);
         same = m_favorites.links().favoritesWith(m_edtUrl->text());
     } catch (const std::exception&) {
         // Only a hint: a file that cannot be read now says so when the favorite is saved.
@@ -285,7 +284,7 @@ void TFrmEdtFav::BtnDownloadClick() {
 }
 
 bool TFrmEdtFav::takeCategory(QString& name, int& position) {
-    const CategoryChoice choice = ChooseCategory(m_cmbCate->currentText(), appState().CategoryList);
+    const CategoryChoice choice = ChooseCategory(m_cmbCate->currentText(), m_categoryList);
     if (!choice.problem.isEmpty()) {
         Dialogs::instance().messageBox(this, choice.problem, QStringLiteral("Error"), Dialogs::Icon::Warning,
                                        Dialogs::Buttons::Ok);

@@ -22,7 +22,7 @@ class TFrmEdtFav : public QDialog {
 public:
     // mainWindow receives the new or moved buttons; favorites tell which ones a link repeats;
     // owner is the opening window.
-    TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, QWidget* owner);
+    TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner);
 
     // Dialog state, set by the opener before showing.
     bool EditMode = false;
@@ -85,4 +85,5 @@ private:
     bool m_addWhenAddressComes = false;
     QPointer<FrontPage> m_frontPage;
     FavoriteCatalog& m_favorites;
+    const QStringList& m_categoryList;
 };

@@ -1,7 +1,6 @@
 #include "TFrmFav.h"
 
 #include "AppIcon.h"
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "CategoryName.h"
 #include "CategoryStore.h"
@@ -78,7 +77,8 @@ int screenWidth() {
 
 } // namespace
 
-TFrmFav::TFrmFav(MainWindowHost* host, QWidget* parent) : QMainWindow(parent), m_host(host) {
+TFrmFav::TFrmFav(QStringList& CategoryList, MainWindowHost* host, QWidget* parent)
+    : QMainWindow(parent), m_categoryList(CategoryList), m_host(host) {
     setObjectName(QStringLiteral("FrmFav"));
     setWindowIcon(PinletIcon());
     m_fillTimer = new QTimer(this);
@@ -172,7 +172,7 @@ void TFrmFav::createControls() {
     m_firstStartHint->hide();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this] { placeFirstStartHint(); });
 
-    m_findBox = new FindBox(m_favorites, m_pageControl, this);
+    m_findBox = new FindBox(m_favorites, m_categoryList, m_pageControl, this);
     connect(m_findBox, &FindBox::favoriteChosen, this, &TFrmFav::OpenFavorite);
     auto* find = new QAction(this);
     find->setObjectName(QStringLiteral("FindFavorite"));
@@ -244,7 +244,6 @@ void TFrmFav::createTray() {
 }
 
 void TFrmFav::FormCreate(EarlyLoad early) {
-    AppState& st = appState();
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
         runGuarded([] { FinishInterruptedRename(); });
@@ -252,7 +251,7 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         if (isSignalConnected(QMetaMethod::fromSignal(&TFrmFav::dropZoneRequested)))
             emit dropZoneRequested();
         else
-            ReadCategories(st.CategoryList);
+            ReadCategories(m_categoryList);
         setWindowTitle(product::Name);
         CreateFavDataWhenMissing();
         NewWindowMode = settings::newWindow(configFile().load());
@@ -260,12 +259,12 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
         // A settings file that cannot be written (read-only) is said once; the favorites still show.
-        m_startWriteFailed = !runGuarded([&] { WriteCategories(st.CategoryList); });
+        m_startWriteFailed = !runGuarded([&] { WriteCategories(m_categoryList); });
         // The favorites are read on another thread while the pages are built.
-        SlotCounters counters(configFile().load(), st.CategoryList);
+        SlotCounters counters(configFile().load(), m_categoryList);
         std::future<LoadPlan> plan =
-            early.fits(st.CategoryList, counters) ? early.take() : startLoadPlan(std::move(counters));
-        for (int i = 0; i < st.CategoryList.size(); ++i)
+            early.fits(m_categoryList, counters) ? early.take() : startLoadPlan(std::move(counters));
+        for (int i = 0; i < m_categoryList.size(); ++i)
             BuildCategoryPage(i, true);
         if (canPlanLoad())
             applyLoadPlan(plan.get());
@@ -307,7 +306,7 @@ void TFrmFav::BuildCategoryPage(int i, bool atStartUp) {
             for (auto it = m_pendingIds.begin(); it != m_pendingIds.end();)
                 it = it.value() == box ? m_pendingIds.erase(it) : std::next(it);
     });
-    const QString caption = appState().CategoryList.value(i);
+    const QString caption = m_categoryList.value(i);
     page->setProperty("caption", caption);
     page->setAccessibleName(caption);
     m_pageControl->addTab(page, PlainButtonText(caption));
@@ -389,7 +388,7 @@ FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& ur
 }
 
 bool TFrmFav::canPlanLoad() const {
-    if (!m_buttons.isEmpty() || !pendingIds().isEmpty() || m_pageControl->count() != appState().CategoryList.size())
+    if (!m_buttons.isEmpty() || !pendingIds().isEmpty() || m_pageControl->count() != m_categoryList.size())
         return false;
     for (int i = 0; i < m_pageControl->count(); ++i) {
         const ButtonBox* box = buttonBox(i);
@@ -401,7 +400,7 @@ bool TFrmFav::canPlanLoad() const {
 
 std::future<LoadPlan> TFrmFav::startLoadPlan(SlotCounters counters) const {
     // The counters as the load begins, read by the caller: the plan's thread touches no shared state.
-    return std::async(std::launch::async, planLoad, FavDataPath(), appState().CategoryList, std::move(counters));
+    return std::async(std::launch::async, planLoad, FavDataPath(), m_categoryList, std::move(counters));
 }
 
 void TFrmFav::applyLoadPlan(LoadPlan plan) {
@@ -430,11 +429,10 @@ void TFrmFav::applyLoadPlan(LoadPlan plan) {
 
 void TFrmFav::LoadFavoriteButtons() {
     if (canPlanLoad()) {
-        applyLoadPlan(startLoadPlan(SlotCounters(configFile().load(), appState().CategoryList)).get());
+        applyLoadPlan(startLoadPlan(SlotCounters(configFile().load(), m_categoryList)).get());
         return;
     }
-    AppState& st = appState();
-    const QHash<QByteArray, QList<int>> pages = pagesByCategory(st.CategoryList, m_pageControl->count());
+    const QHash<QByteArray, QList<int>> pages = pagesByCategory(m_categoryList, m_pageControl->count());
     countingSlotsOnce(
         [&] {
             ForEachFavorite([&](const FavoriteRecord& rec) {
@@ -461,7 +459,7 @@ void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& button
 
 void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool save) {
     const IniFile ini = configFile();
-    m_load.emplace(ini.load(), appState().CategoryList);
+    m_load.emplace(ini.load(), m_categoryList);
     m_loadBoxes.clear();
     for (int i = 0; i < m_pageControl->count(); ++i)
         m_loadBoxes.append(buttonBox(i));
@@ -489,7 +487,6 @@ void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool sa
 }
 
 FavButton* TFrmFav::AddFavoriteButton(int i, const FavoriteRecord& CurrentFavorite) {
-    AppState& st = appState();
     const FavoriteRecord& rec = CurrentFavorite;
     const qint32 id = rec.id();
     if (hasFavoriteButton(id)) {
@@ -512,7 +509,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i, const FavoriteRecord& CurrentFavori
         layout = m_load->layout();
         box = i < m_loadBoxes.size() ? m_loadBoxes[i] : buttonBox(i);
     } else {
-        const QString category = st.CategoryList.value(i);
+        const QString category = m_categoryList.value(i);
         const IniFile ini = configFile();
         IniDocument doc = ini.load();
         n = settings::slotCounter(doc, category);
@@ -576,7 +573,7 @@ void TFrmFav::RelayoutButtons() {
     // The page control comes back whatever happens to the rebuild.
     const auto showAgain = qScopeGuard([this] { m_pageControl->show(); });
     DestroyFavoriteButtons();
-    WriteCategories(appState().CategoryList);
+    WriteCategories(m_categoryList);
     LoadFavoriteButtons();
     m_pageControl->show();
     const int i = CurrentCategoryIndex;
@@ -707,37 +704,34 @@ bool TFrmFav::refused(const CategoryProblem& problem, bool sayExists) {
 }
 
 bool TFrmFav::SBtnNewCateClick(const QString& PresetCategoryName) {
-    AppState& st = appState();
     const bool preset = !PresetCategoryName.isEmpty();
     const QString name =
         preset ? PresetCategoryName
                : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
     // A preset name that exists already is taken as it is, without a word.
-    if (name.isEmpty() || refused(AddCategory(name, st.CategoryList), !preset))
+    if (name.isEmpty() || refused(AddCategory(name, m_categoryList), !preset))
         return false;
-    const int i = st.CategoryList.size() - 1;
+    const int i = m_categoryList.size() - 1;
     BuildCategoryPage(i, false);
     emit categoryAdded(i, name);
     return true;
 }
 
 int TFrmFav::CreateCategory(const QString& name) {
-    AppState& st = appState();
     SBtnNewCateClick(name);
-    for (int i = 0; i < st.CategoryList.size(); ++i)
-        if (st.CategoryList[i].compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_categoryList.size(); ++i)
+        if (m_categoryList[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
 QList<int> TFrmFav::CreateCategories(const QStringList& names) {
-    AppState& st = appState();
-    if (names.isEmpty() || refused(AddCategories(names, st.CategoryList), true))
+    if (names.isEmpty() || refused(AddCategories(names, m_categoryList), true))
         return {};
     QList<int> positions;
-    for (int i = st.CategoryList.size() - names.size(); i < st.CategoryList.size(); ++i) {
+    for (int i = m_categoryList.size() - names.size(); i < m_categoryList.size(); ++i) {
         BuildCategoryPage(i, false);
-        emit categoryAdded(i, st.CategoryList.at(i));
+        emit categoryAdded(i, m_categoryList.at(i));
         positions.append(i);
     }
     return positions;
@@ -755,7 +749,7 @@ void TFrmFav::RenameCategory() {
     if (newName == oldName || newName.isEmpty())
         return;
     // The files first: a failed write leaves the window as it was.
-    if (refused(::RenameCategory(oldName, newName, appState().CategoryList), true))
+    if (refused(::RenameCategory(oldName, newName, m_categoryList), true))
         return;
     emit categoryRenamed(i, newName);
     QWidget* page = m_pageControl->widget(i);
@@ -767,10 +761,9 @@ void TFrmFav::RenameCategory() {
 void TFrmFav::SBtnRemoveCateClick() {
     if (m_pageControl->count() == 0)
         return;
-    AppState& st = appState();
     const int i = m_pageControl->currentIndex();
     const QString caption = pageCaption(i);
-    if (st.CategoryList.value(i) != caption) {
+    if (m_categoryList.value(i) != caption) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("Error\uFF01Can not continue"), QStringLiteral("Error"),
                                        Dialogs::Icon::Error, Dialogs::Buttons::Ok);
         return;
@@ -788,7 +781,7 @@ void TFrmFav::SBtnRemoveCateClick() {
     renumberPages(i);
     // The DropZone follows even when the settings file cannot be written.
     const auto tellDropZone = qScopeGuard([this, i] { emit categoryRemoved(i); });
-    RemoveCategory(i, st.CategoryList);
+    RemoveCategory(i, m_categoryList);
 }
 
 void TFrmFav::renumberPages(int from) {

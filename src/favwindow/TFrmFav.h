@@ -35,7 +35,9 @@ class QSystemTrayIcon;
 class TFrmFav : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFrmFav(MainWindowHost* host = nullptr, QWidget* parent = nullptr);
+    // CategoryList: the category names in page order, kept by the window's maker for every
+    // window that shows or changes categories.
+    explicit TFrmFav(QStringList& CategoryList, MainWindowHost* host = nullptr, QWidget* parent = nullptr);
     ~TFrmFav() override;
 
     // In-memory settings, read at start and changed by the options dialog's OK: whether
@@ -90,6 +92,7 @@ public:
     FindBox* findBox() const { return m_findBox; }
     // The favorites as the find box looks them up; the editors and the link check share them.
     FavoriteCatalog& favorites() { return m_favorites; }
+    QStringList& categoryList() const { return m_categoryList; }
     // The hotkey was pressed: an add-mode editor.
     void hotykey();
     // The favorite button on which the favorite menu was opened last.
@@ -195,6 +198,7 @@ private:
     void materializeInSight(ButtonBox* box);
     void fillShownPage();
 
+    QStringList& m_categoryList;
     MainWindowHost* m_host = nullptr;
     FavoriteCatalog m_favorites;
     QTabWidget* m_pageControl = nullptr;

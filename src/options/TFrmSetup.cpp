@@ -1,6 +1,5 @@
 #include "TFrmSetup.h"
 
-#include "AppState.h"
 #include "Autostart.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "BookmarkExport.h"
 #include "BookmarkReaders.h"
 #include "BookmarkSources.h"

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "BookmarkExport.h"
 #include "BookmarkSources.h"
 #include "ImportPlan.h"

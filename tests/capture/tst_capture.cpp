@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "ButtonLayout.h"
 #include "EditorOpener.h"
@@ -443,7 +442,7 @@ void TestCapture::addWithNewCategory() {
     QCOMPARE(driver.leftOpen, 0);
     QCOMPARE(w.pageControl()->count(), 4);
     QCOMPARE(w.pageCaption(3), QStringLiteral("Video"));
-    QCOMPARE(appState().CategoryList.last(), QStringLiteral("Video"));
+    QCOMPARE(w.categoryList().last(), QStringLiteral("Video"));
     QAction* item = dropZone()->findChild<QAction*>("AddTo3");
     QVERIFY(item);
     QCOMPARE(item->text(), QStringLiteral("Video"));
@@ -904,7 +903,6 @@ void TestCapture::deleteChangesFourBytes() {
     expected.replace(628, 4, QByteArray(4, '\xff'));
     QCOMPARE(t.read("Fav.Dat"), expected);
     // At the next start the favorite is gone and the others close up.
-    resetAppState();
     PinletApp againRun;
     TFrmFav& again = startHidden(againRun);
     QVERIFY(!again.hasFavoriteButton(1));
@@ -1050,7 +1048,7 @@ void TestCapture::dropZoneCreationAndMenu() {
     for (QAction* a : z->addToMenu()->actions())
         items.append(a->objectName() + u'=' + a->text());
     QCOMPARE(items, (QStringList{"AddTo0=News", "AddTo1=Work", "AddTo2=Misc"}));
-    QCOMPARE(appState().CategoryList, (QStringList{"News", "Work", "Misc"}));
+    QCOMPARE(w.categoryList(), (QStringList{"News", "Work", "Misc"}));
     // Hide, and back at the same place from the tray menu.
     const QPoint place = z->pos();
     z->findChild<QAction*>("Hide1")->trigger();

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "ButtonLayout.h"
 #include "IniFile.h"
@@ -81,7 +80,7 @@ void TestFavWindow::pagesFollowTheCategoryOrder() {
         QCOMPARE(pc->widget(i)->objectName(), QString("TBST%1").arg(i));
         QVERIFY(pc->widget(i)->findChild<ButtonBox*>(QString("SBOX%1").arg(i)));
     }
-    QCOMPARE(appState().CategoryList, names);
+    QCOMPARE(w.categoryList(), names);
     // Counters are reset at start.
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nC=1\nA=1\nB=1\n"));
     QCOMPARE(w.windowTitle(), QString("Pinlet"));
@@ -502,7 +501,8 @@ void TestFavWindow::aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits() {
     EarlyLoad early = EarlyLoad::begin();
     if (!configAtStart.isEmpty())
         t.write("Config.INI", configAtStart);
-    TFrmFav w(nullptr);
+    QStringList categories;
+    TFrmFav w(categories);
     w.FormCreate(std::move(early));
     w.show();
     QStringList shown;

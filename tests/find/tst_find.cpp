@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"

@@ -1,7 +1,6 @@
 // Any bytes as Fav.Dat, read as the program reads it at start: every whole record through the
 // store, each field decoded and shown as a button's caption and hint. Then
 // the store's look-up by ID, its next ID and a category rename run on the same file.
-#include "AppState.h"
 #include "FavHint.h"
 #include "FavoriteRecord.h"
 #include "FileText.h"
@@ -44,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputChoices choices(data, size);
     qputenv("PINLET_LEGACY_CODEPAGE", legacyCodePageFor(choices));
     filetext::resetForTesting();
-    resetAppState();
     QFile::remove(ConfigPath());
     writeBytes(FavDataPath(), input);
     const qsizetype records = input.size() / FavoriteRecord::Size;

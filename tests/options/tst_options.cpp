@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "Autostart.h"
 #include "DesktopEntry.h"
 #include "FakeDialogs.h"

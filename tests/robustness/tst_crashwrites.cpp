@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "Dialogs.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
@@ -62,14 +61,14 @@ int runWriter(const QString& folder) {
     std::fprintf(stdout, "ready\n");
     std::fflush(stdout);
     QRandomGenerator rng(quint32(QCoreApplication::applicationPid()));
-    AppState& st = appState();
+    QStringList& categories = w.categoryList();
     for (;;) {
         const int op = int(rng.bounded(4));
         if (op <= 1) {
-            const int page = int(rng.bounded(st.CategoryList.size()));
+            const int page = int(rng.bounded(categories.size()));
             FavoriteRecord rec;
             rec.setId(NextFavoriteID());
-            rec.setCategory(st.CategoryList[page]);
+            rec.setCategory(categories[page]);
             rec.setName(QStringLiteral("fav %1").arg(rec.id()));
             rec.setUrl(QStringLiteral("https://example.org/%1").arg(rec.id()));
             AppendFavorite(rec);
@@ -77,8 +76,8 @@ int runWriter(const QString& folder) {
             w.AddFavoriteButton(page, rec);
             std::fprintf(stdout, "A %d\n", id);
         } else if (op == 2) {
-            const int page = int(st.CategoryList.indexOf(kToggled[0]) >= 0 ? st.CategoryList.indexOf(kToggled[0])
-                                                                           : st.CategoryList.indexOf(kToggled[1]));
+            const int page = int(categories.indexOf(kToggled[0]) >= 0 ? categories.indexOf(kToggled[0])
+                                                                           : categories.indexOf(kToggled[1]));
             w.pageControl()->setCurrentIndex(page);
             w.RenameCategory();
         } else {
@@ -162,7 +161,6 @@ void TestCrashWrites::killsAtRandomMomentsLoseNothing() {
 
         // The favorites file: every record that was written is whole.
         setProgramFolderForTesting(folder);
-        resetAppState();
         QSet<qint32> stored;
         int live = 0;
         ForEachFavorite([&](const FavoriteRecord& rec) {

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "ProgramWindows.h"
 #include "EditorDriver.h"
@@ -70,7 +69,6 @@ void TestFullDisk::cleanupTestCase() {
 }
 
 void TestFullDisk::init() {
-    resetAppState();
     setProgramFolderForTesting(m_mount.path());
     writeTestFile(path("Config.INI"), kConfig);
     writeTestFile(path("Fav.Dat"), fiveRecords());
@@ -135,7 +133,7 @@ void TestFullDisk::settingsWritesOnAFullDisk() {
         QCOMPARE(dialogs.boxes[0].text, "Unable to write to " + path("Config.INI") + ".");
         QCOMPARE(readTestFile(path("Config.INI")), config);
         QCOMPARE(readTestFile(path("Fav.Dat")), favorites);
-        QCOMPARE(appState().CategoryList, QStringList({"News", "Work"}));
+        QCOMPARE(w.categoryList(), QStringList({"News", "Work"}));
         QCOMPARE(w.pageControl()->count(), 2);
         QCOMPARE(w.pageCaption(0), QStringLiteral("News"));
     }

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "FavoriteRecord.h"
 #include "PinletError.h"
 #include "RecordBytes.h"

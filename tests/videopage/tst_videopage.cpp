@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "FavButton.h"
 #include "FavHint.h"
 #include "LoopbackHttp.h"

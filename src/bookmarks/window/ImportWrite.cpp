@@ -1,6 +1,5 @@
 #include "ImportWrite.h"
 
-#include "AppState.h"
 #include "FavoriteRecord.h"
 #include "ImportPlan.h"
 #include "PinletError.h"
@@ -30,7 +29,7 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
     std::vector<Target> targets;
     QStringList newNames;
     for (const PlannedCategory& c : plan.categories()) {
-        Target t{int(appState().CategoryList.indexOf(c.name)), c.name, {}};
+        Target t{int(main.categoryList().indexOf(c.name)), c.name, {}};
         for (const PlannedLink& l : c.links)
             t.links.push_back(&l);
         if (keepDuplicates)
@@ -67,7 +66,7 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
             FavoriteRecord rec;
             rec.setId(id++);
             // The page's own spelling: a record's category must equal its caption exactly.
-            rec.setCategory(appState().CategoryList.at(t.position));
+            rec.setCategory(main.categoryList().at(t.position));
             rec.setName(l->name);
             rec.setUrl(l->url);
             rec.setComment(l->comment);
