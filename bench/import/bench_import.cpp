@@ -185,8 +185,7 @@ void run(const QString& label, const QString& source, const QString& home, bool 
     QApplication::processEvents();
     const qint64 import = timer.elapsed();
     std::printf("%-10s preview %5lld ms   import %5lld ms   %d favorites in %d categories\n", qPrintable(label),
-                static_cast<long long>(preview), static_cast<long long>(import), added,
-                int(categories.size()));
+                static_cast<long long>(preview), static_cast<long long>(import), added, int(categories.size()));
     setProgramFolderForTesting(QString());
 }
 

@@ -41,8 +41,7 @@ constexpr int kEditCaptionBytes = 10;
 constexpr QRect kDuplicateLine(64, 93, 409, 19);
 } // namespace
 
-TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
-                       QWidget* owner)
+TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint),
       m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {

@@ -705,9 +705,9 @@ bool TFrmFav::refused(const CategoryProblem& problem, bool sayExists) {
 
 bool TFrmFav::SBtnNewCateClick(const QString& PresetCategoryName) {
     const bool preset = !PresetCategoryName.isEmpty();
-    const QString name =
-        preset ? PresetCategoryName
-               : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
+    const QString name = preset
+                             ? PresetCategoryName
+                             : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
     // A preset name that exists already is taken as it is, without a word.
     if (name.isEmpty() || refused(AddCategory(name, m_categoryList), !preset))
         return false;

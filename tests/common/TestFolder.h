@@ -22,9 +22,7 @@ inline QByteArray readTestFile(const QString& path) {
 // A fresh program folder for one test case.
 struct TestFolder {
     QTemporaryDir dir;
-    TestFolder() {
-        setProgramFolderForTesting(dir.path());
-    }
+    TestFolder() { setProgramFolderForTesting(dir.path()); }
     ~TestFolder() { setProgramFolderForTesting(QString()); }
     QString path(const QString& name) const { return dir.path() + u'/' + name; }
     void write(const QString& name, const QByteArray& bytes) const { writeTestFile(path(name), bytes); }

@@ -77,7 +77,7 @@ int runWriter(const QString& folder) {
             std::fprintf(stdout, "A %d\n", id);
         } else if (op == 2) {
             const int page = int(categories.indexOf(kToggled[0]) >= 0 ? categories.indexOf(kToggled[0])
-                                                                           : categories.indexOf(kToggled[1]));
+                                                                      : categories.indexOf(kToggled[1]));
             w.pageControl()->setCurrentIndex(page);
             w.RenameCategory();
         } else {
