@@ -5,7 +5,6 @@
 // Timed from the hotkey's handler (the front window read, the editor made and shown) to the
 // moment the editor's URL field holds the page's address; the time the editor took to show is
 // printed beside it. Usage: bench/frontpage/run.sh [build-folder] (on a virtual display).
-#include "AppState.h"
 #include "BrowserAddress.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteRecord.h"
@@ -65,7 +64,7 @@ public:
     }
 };
 
-void makeFavorites(const QString& folder, int count) {
+QStringList makeFavorites(const QString& folder, int count) {
     QByteArray ini = "[Categories]\n";
     QStringList categories;
     for (int c = 0; c < 100; ++c) {
@@ -87,7 +86,7 @@ void makeFavorites(const QString& folder, int count) {
         rec.setUrl(QStringLiteral("https://www.site%1.example/page/%2").arg(i % 977).arg(i));
         fav.write(rec.data(), FavoriteRecord::Size);
     }
-    appState().CategoryList = categories;
+    return categories;
 }
 
 bool accessibilityEnabled() {
@@ -142,11 +141,11 @@ double median(std::vector<double> v) {
 
 // One Ctrl+D: what the hotkey's handler does, then the editor shown until its URL field holds
 // expected. The time to the shown editor goes to shownMs. -1 when the address does not come.
-double ctrlD(FavoriteCatalog& favorites, const QString& expected, double& shownMs) {
+double ctrlD(FavoriteCatalog& favorites, const QStringList& categories, const QString& expected, double& shownMs) {
     QElapsedTimer clock;
     clock.start();
     HoldFrontBrowser(2000);
-    TFrmEdtFav editor(nullptr, favorites, nullptr);
+    TFrmEdtFav editor(nullptr, favorites, categories, nullptr);
     editor.show();
     shownMs = double(clock.nsecsElapsed()) / 1e6;
     auto* url = editor.findChild<QLineEdit*>(QStringLiteral("EdtUrl"));
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
         for (int count : {0, 100000}) {
             QTemporaryDir folder, home;
             setProgramFolderForTesting(folder.path());
-            makeFavorites(folder.path(), count);
+            const QStringList categories = makeFavorites(folder.path(), count);
             FavoriteCatalog favorites;
 
             const QString page = QStringLiteral("%1-%2").arg(browser).arg(count);
@@ -209,7 +208,7 @@ int main(int argc, char** argv) {
             std::vector<double> times, shown;
             for (int i = 0; i < 6; ++i) {
                 double shownMs = 0;
-                times.push_back(ctrlD(favorites, server.url(page), shownMs));
+                times.push_back(ctrlD(favorites, categories, server.url(page), shownMs));
                 shown.push_back(shownMs);
                 QTest::qWait(500);
             }

@@ -5,7 +5,6 @@
 // the peak memory of the process while it is made.
 // Run by hand: build/bin/bench_import (BENCH_WRITE_FOLDERS=1: the 16,000 folders are imported
 // too, which makes 16,000 pages).
-#include "AppState.h"
 #include "BookmarkExport.h"
 #include "ImportWrite.h"
 #include "ProgramFolder.h"
@@ -154,9 +153,9 @@ void resetPeak() {
 
 void run(const QString& label, const QString& source, const QString& home, bool write = true) {
     QTemporaryDir folder;
-    resetAppState();
     setProgramFolderForTesting(folder.path());
-    TFrmFav main;
+    QStringList categories;
+    TFrmFav main(categories);
     main.FormCreate();
     main.show();
 
@@ -165,7 +164,7 @@ void run(const QString& label, const QString& source, const QString& home, bool 
     resetPeak();
     QElapsedTimer timer;
     timer.start();
-    TFrmImport dialog(appState().CategoryList, LiveFavoriteUrls(), &main);
+    TFrmImport dialog(categories, LiveFavoriteUrls(), &main);
     const bool ok = dialog.loadSource(source, home);
     dialog.show();
     QApplication::processEvents();
@@ -188,8 +187,7 @@ void run(const QString& label, const QString& source, const QString& home, bool 
     QApplication::processEvents();
     const qint64 import = timer.elapsed();
     std::printf("%-10s preview %5lld ms   import %5lld ms   %d favorites in %d categories\n", qPrintable(label),
-                static_cast<long long>(preview), static_cast<long long>(import), added,
-                int(appState().CategoryList.size()));
+                static_cast<long long>(preview), static_cast<long long>(import), added, int(categories.size()));
     setProgramFolderForTesting(QString());
 }
 

@@ -1,6 +1,5 @@
 #include "PinletApp.h"
 
-#include "AppState.h"
 #include "BookmarkExport.h"
 #include "Dialogs.h"
 #include "EditorOpener.h"
@@ -54,8 +53,8 @@ GlobalHotkey* PinletApp::hotkey() const { return m_hotkey; }
 void PinletApp::start(bool startHidden) {
     // Reading many favorites takes longer than building the windows: it begins first.
     EarlyLoad early = EarlyLoad::begin();
-    m_main = std::make_unique<TFrmFav>(this);
-    m_editors = std::make_unique<EditorOpener>(m_main.get(), m_main->favorites());
+    m_main = std::make_unique<TFrmFav>(m_categoryList, this);
+    m_editors = std::make_unique<EditorOpener>(m_main.get(), m_main->favorites(), m_categoryList);
     connect(m_editors.get(), &EditorOpener::videoPageRequested, this, &PinletApp::openVideoPage);
     connectMainWindow();
     m_main->FormCreate(std::move(early));
@@ -97,9 +96,8 @@ void PinletApp::connectMainWindow() {
         if (m_dropZone)
             m_dropZone->itemRemoved(position);
     });
-    connect(main, &TFrmFav::editorRequested, this, [this](bool editMode, int recordNo, qint32 favId) {
-        m_editors->open(m_main.get(), editMode, recordNo, favId);
-    });
+    connect(main, &TFrmFav::editorRequested, this,
+            [this](const EditorRequest& request) { m_editors->open(m_main.get(), request); });
     connect(main, &TFrmFav::dataDropped, this, [this](const QMimeData* data) {
         const QList<DroppedItem> items = DroppedItems(data);
         // The drag ends first; the editors then open one after the other.
@@ -119,7 +117,7 @@ void PinletApp::connectMainWindow() {
 
 void PinletApp::makeDropZone() {
     delete m_dropZone;
-    m_dropZone = new TFrmMain(m_main.get(), *m_editors);
+    m_dropZone = new TFrmMain(m_main.get(), *m_editors, m_categoryList);
     m_dropZone->show();
 }
 
@@ -185,10 +183,9 @@ void PinletApp::openOptions() {
     dialog.exec();
 }
 
-void PinletApp::openVideoPage(const QString& url) {
-    appState().VideoUrl = url;
+void PinletApp::openVideoPage(const QString& VideoUrl) {
     if (m_videoPage)
-        m_videoPage->showPage();
+        m_videoPage->showPage(VideoUrl);
 }
 
 void PinletApp::handleRequest(const InstanceRequest& request, bool atStart) {
@@ -218,7 +215,7 @@ void PinletApp::importBookmarks(const QString& source) {
     QStringList existing;
     if (!runGuarded([&] { existing = LiveFavoriteUrls(); }))
         return;
-    TFrmImport dialog(appState().CategoryList, existing, m_main.get());
+    TFrmImport dialog(m_categoryList, existing, m_main.get());
     // A source that cannot be read has been reported; nothing is offered, nothing added.
     if (!source.isEmpty() && !dialog.loadSource(source, QDir::homePath()))
         return;
@@ -244,7 +241,7 @@ void PinletApp::exportBookmarks(const QString& path) {
     if (target.isEmpty())
         return;
     int written = 0;
-    if (!runGuarded([&] { written = bookmarkexport::exportFavorites(target, appState().CategoryList); }))
+    if (!runGuarded([&] { written = bookmarkexport::exportFavorites(target, m_categoryList); }))
         return;
     Dialogs::instance().messageBox(
         m_main.get(), QStringLiteral("%1 favorites were written to %2.").arg(QString::number(written), target),
@@ -253,7 +250,7 @@ void PinletApp::exportBookmarks(const QString& path) {
 
 void PinletApp::openLinkCheck() {
     if (!m_linkCheck) {
-        m_linkCheck = std::make_unique<LinkCheckWindow>(m_main->favorites());
+        m_linkCheck = std::make_unique<LinkCheckWindow>(m_main->favorites(), m_categoryList);
         LinkCheckWindow* check = m_linkCheck.get();
         // Each favorite of the list is opened, edited and deleted as its button's menu does it.
         connect(check, &LinkCheckWindow::openRequested, this, [this](const QString& link) {

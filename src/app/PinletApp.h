@@ -48,7 +48,7 @@ public:
     // the page was read before (HoldFrontBrowser) and is not to be read again.
     void addFrontPage(bool heldAlready = false);
     void openOptions();
-    void openVideoPage(const QString& url);
+    void openVideoPage(const QString& VideoUrl);
     // The one place for a request of a later copy or of this copy's command line: restore,
     // add the front page, import or export. atStart: it came on this copy's own command line, so
     // the front page was read before the windows came up and the window stays as the start left it.
@@ -73,6 +73,8 @@ private:
     std::unique_ptr<EditorOpener> m_editors;
     std::unique_ptr<TFrmAbout> m_aboutBox;
     std::unique_ptr<TYoutb> m_videoPage;
+    // The category names in page order, for every window that shows or changes categories.
+    QStringList m_categoryList;
     std::unique_ptr<LinkCheckWindow> m_linkCheck;
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;

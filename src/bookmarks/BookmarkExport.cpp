@@ -1,6 +1,5 @@
 #include "BookmarkExport.h"
 
-#include "AppState.h"
 #include "PinletError.h"
 #include "SafeWrite.h"
 #include "Store.h"
@@ -57,8 +56,7 @@ BookmarkNode favoritesTree(const QStringList& categories) {
     }
     if (!QFileInfo::exists(FavDataPath()))
         return root;
-    ForEachFavorite([&] {
-        const FavoriteRecord& rec = appState().CurrentFavorite;
+    ForEachFavorite([&](const FavoriteRecord& rec) {
         if (rec.id() < 0)
             return;
         // A record shows on the page whose caption equals its category exactly; others show nowhere.

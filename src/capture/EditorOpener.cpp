@@ -1,22 +1,21 @@
 #include "EditorOpener.h"
 
-#include "AppState.h"
 #include "TFrmEdtFav.h"
 #include "TFrmFav.h"
 
-#include <QScopeGuard>
+EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
+                           QObject* parent)
+    : QObject(parent), m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {}
 
-EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent)
-    : QObject(parent), m_main(mainWindow), m_favorites(favorites) {}
-
-int EditorOpener::open(QWidget* owner, bool editMode, int recordNo, qint32 favId, const QString& droppedTitle) {
-    const auto clear = qScopeGuard([] { appState().DroppedFile.clear(); });
-    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, owner);
+int EditorOpener::open(QWidget* owner, const EditorRequest& request) {
+    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, m_categoryList, owner);
     connect(editor, &TFrmEdtFav::videoPageRequested, this, &EditorOpener::videoPageRequested);
-    editor->EditMode = editMode;
-    editor->RecordNo = recordNo;
-    editor->FavID = favId;
-    editor->DroppedTitle = droppedTitle;
+    editor->EditMode = request.EditMode;
+    editor->RecordNo = request.RecordNo;
+    editor->FavID = request.FavID;
+    editor->CurrentFavorite = request.CurrentFavorite;
+    editor->DroppedFile = request.DroppedFile;
+    editor->DroppedTitle = request.DroppedTitle;
     const int result = editor->exec();
     delete editor;
     return result;
@@ -27,7 +26,9 @@ void EditorOpener::openForDrop(QWidget* owner, const QList<DroppedItem>& items) 
     for (const DroppedItem& item : items) {
         if (!guard)
             return;
-        appState().DroppedFile = item.handOver();
-        open(owner, false, 0, 0, item.title);
+        EditorRequest request;
+        request.DroppedFile = item.handOver();
+        request.DroppedTitle = item.title;
+        open(owner, request);
     }
 }

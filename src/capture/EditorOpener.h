@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorRequest.h"
 #include "LinkSources.h"
 
 #include <QList>
@@ -15,12 +16,11 @@ class TFrmFav;
 class EditorOpener : public QObject {
     Q_OBJECT
 public:
-    EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, QObject* parent = nullptr);
+    EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
+                 QObject* parent = nullptr);
 
-    // An editor owned by owner. Add mode takes DroppedFile as it stands; droppedTitle goes with
-    // a dragged web link. DroppedFile is empty afterwards, whatever happened.
-    int open(QWidget* owner, bool editMode, int recordNo = 0, qint32 favId = 0,
-             const QString& droppedTitle = QString());
+    // An editor owned by owner, for what request asks.
+    int open(QWidget* owner, const EditorRequest& request = {});
     // One add-mode editor per dropped item, one after the other; cancelling one goes on with the next.
     void openForDrop(QWidget* owner, const QList<DroppedItem>& items);
 
@@ -30,4 +30,5 @@ signals:
 private:
     QPointer<TFrmFav> m_main;
     FavoriteCatalog& m_favorites;
+    const QStringList& m_categoryList;
 };

@@ -53,11 +53,11 @@ struct DroppedItem {
     QString link;
     QString title;
     bool isFile() const { return !path.isEmpty(); }
-    // How the item travels to an editor in DroppedFile: the path, or the link.
+    // How the item travels to an editor (its DroppedFile): the path, or the link.
     QString handOver() const { return isFile() ? path : link; }
 };
 // The files and web links of a drag, in the order of the drag; empty when it holds neither.
 QList<DroppedItem> DroppedItems(const QMimeData* data);
-// The editor's fields for a dropped item. What DroppedFile holds: a local path, or a web link
+// The editor's fields for a dropped item. What droppedFile holds: a local path, or a web link
 // (title then comes with it, empty when the drag carried none).
 EditorFields FieldsFromDrop(const QString& droppedFile, const QString& title = QString());

@@ -1,6 +1,5 @@
 #include "TFrmEdtFav.h"
 
-#include "AppState.h"
 #include "Dialogs.h"
 #include "EditorRules.h"
 #include "ErrorReport.h"
@@ -42,10 +41,10 @@ constexpr int kEditCaptionBytes = 10;
 constexpr QRect kDuplicateLine(64, 93, 409, 19);
 } // namespace
 
-TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, QWidget* owner)
+TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint),
-      m_main(mainWindow), m_favorites(favorites) {
+      m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {
     setObjectName(QStringLiteral("FrmEdtFav"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     createControls();
@@ -157,14 +156,12 @@ void TFrmEdtFav::setFields(const QString& name, const QString& comment, const QS
 }
 
 void TFrmEdtFav::FormShow() {
-    AppState& st = appState();
-    // The hand-over is consumed by this dialog whatever happens below.
-    const QString dropped = std::exchange(st.DroppedFile, QString());
+    const QString& dropped = DroppedFile;
     m_btnEdt->setVisible(EditMode);
     m_btnApd->setVisible(!EditMode);
     setWindowTitle(EditMode ? QStringLiteral("Edit") : QStringLiteral("Add a Favorite"));
     m_cmbCate->clear();
-    m_cmbCate->addItems(st.CategoryList);
+    m_cmbCate->addItems(m_categoryList);
     m_cmbCate->setCurrentIndex(-1);
     if (!EditMode) {
         m_edtComment->clear();
@@ -192,11 +189,10 @@ void TFrmEdtFav::FormShow() {
         }
     } else {
         m_btnEdt->setDefault(true);
-        m_record = st.CurrentFavorite;
-        const FavoriteRecord& rec = m_record;
+        const FavoriteRecord& rec = CurrentFavorite;
         int found = -1;
-        for (int i = 0; i < st.CategoryList.size() && found < 0; ++i)
-            if (st.CategoryList[i].compare(rec.category(), Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < m_categoryList.size() && found < 0; ++i)
+            if (m_categoryList[i].compare(rec.category(), Qt::CaseInsensitive) == 0)
                 found = i;
         m_cmbCate->setCurrentIndex(found);
         if (found < 0)
@@ -253,7 +249,7 @@ void TFrmEdtFav::showDuplicate() {
     try {
         // Another editor or window may have written since this one showed; when nothing did,
         // this looks only at the file's stamp.
-        m_favorites.refresh(appState().CategoryList);
+        m_favorites.refresh(m_categoryList);
         same = m_favorites.links().favoritesWith(m_edtUrl->text());
     } catch (const std::exception&) {
         // Only a hint: a file that cannot be read now says so when the favorite is saved.
@@ -281,14 +277,13 @@ void TFrmEdtFav::showDuplicate() {
 }
 
 void TFrmEdtFav::BtnDownloadClick() {
-    appState().VideoUrl = m_edtUrl->text();
     emit videoPageRequested(m_edtUrl->text());
     // Nothing is saved: the editor closes as with Cancel.
     reject();
 }
 
 bool TFrmEdtFav::takeCategory(QString& name, int& position) {
-    const CategoryChoice choice = ChooseCategory(m_cmbCate->currentText(), appState().CategoryList);
+    const CategoryChoice choice = ChooseCategory(m_cmbCate->currentText(), m_categoryList);
     if (!choice.problem.isEmpty()) {
         Dialogs::instance().messageBox(this, choice.problem, QStringLiteral("Error"), Dialogs::Icon::Warning,
                                        Dialogs::Buttons::Ok);
@@ -306,7 +301,6 @@ void TFrmEdtFav::BtnApdClick() {
         m_addWhenAddressComes = true;
         return;
     }
-    AppState& st = appState();
     QString category;
     int position = -1;
     if (!m_main || !takeCategory(category, position))
@@ -316,27 +310,24 @@ void TFrmEdtFav::BtnApdClick() {
         if (position < 0)
             return; // New category refused the name and said why
     }
-    FavoriteRecord& rec = st.CurrentFavorite;
-    // A new record carries nothing of the record read last.
-    rec.clear();
+    FavoriteRecord rec;
     rec.setId(NextFavoriteID());
     rec.setCategory(category);
     rec.setName(m_edtName->text());
     rec.setUrl(m_edtUrl->text());
     rec.setComment(m_edtComment->text());
-    AppendFavorite();
-    m_main->AddFavoriteButton(position);
+    AppendFavorite(rec);
+    m_main->AddFavoriteButton(position, rec);
     accept();
 }
 
 void TFrmEdtFav::BtnEdtClick() {
-    AppState& st = appState();
     QString category;
     int position = -1;
     if (!m_main || !takeCategory(category, position))
         return;
-    const QString old = m_record.category();
-    FavoriteRecord edited = m_record;
+    const QString old = CurrentFavorite.category();
+    FavoriteRecord edited = CurrentFavorite;
     edited.setId(FavID);
     edited.setCategory(category);
     edited.setName(m_edtName->text());
@@ -349,8 +340,7 @@ void TFrmEdtFav::BtnEdtClick() {
         if (position < 0)
             return;
     }
-    st.CurrentFavorite = edited;
-    OverwriteFavorite(RecordNo);
+    OverwriteFavorite(RecordNo, edited);
     FavButton* button = m_main->favoriteButton(FavID);
     if (!moved) {
         if (button)
@@ -360,7 +350,7 @@ void TFrmEdtFav::BtnEdtClick() {
         return;
     }
     delete button;
-    m_main->AddFavoriteButton(position);
+    m_main->AddFavoriteButton(position, edited);
     accept();
 }
 

@@ -22,13 +22,17 @@ class TFrmEdtFav : public QDialog {
 public:
     // mainWindow receives the new or moved buttons; favorites tell which ones a link repeats;
     // owner is the opening window.
-    TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, QWidget* owner);
+    TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner);
 
     // Dialog state, set by the opener before showing.
     bool EditMode = false;
     int RecordNo = 0;
     qint32 FavID = 0;
-    // The title of a dragged web link handed over in DroppedFile; empty for files.
+    // In edit mode, the record as it was found.
+    FavoriteRecord CurrentFavorite;
+    // A dropped item's path or link, which fills every field in add mode, and the title a
+    // dragged web link carried.
+    QString DroppedFile;
     QString DroppedTitle;
 
     void FormCreate();
@@ -80,8 +84,6 @@ private:
     // Add was pressed while the page's address was on its way: it is done once the address is there.
     bool m_addWhenAddressComes = false;
     QPointer<FrontPage> m_frontPage;
-    // The edited record as CurrentFavorite held it when the dialog showed: another editor
-    // (Ctrl+D while this one is open) may fill CurrentFavorite before Confirm.
-    FavoriteRecord m_record;
     FavoriteCatalog& m_favorites;
+    const QStringList& m_categoryList;
 };

@@ -1,6 +1,5 @@
 #include "TFrmMain.h"
 
-#include "AppState.h"
 #include "DropZoneImage.h"
 #include "EditorOpener.h"
 #include "ErrorReport.h"
@@ -32,9 +31,9 @@ void TFrmMain::setQuit(std::function<void()> quit) {
     quitFunction() = std::move(quit);
 }
 
-TFrmMain::TFrmMain(TFrmFav* mainWindow, EditorOpener& editors)
+TFrmMain::TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, QStringList& CategoryList)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_main(mainWindow),
-      m_editors(&editors) {
+      m_editors(&editors), m_categoryList(CategoryList) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("DropZone"));
     setAccessibleName(QStringLiteral("DropZone"));
@@ -82,15 +81,14 @@ void TFrmMain::FormCreate() {
     connect(m_image, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popupMenu1->popup(m_image->mapToGlobal(pos)); });
     setFixedSize(48, 48);
-    AppState& st = appState();
-    ReadCategories(st.CategoryList);
-    for (int i = 0; i < st.CategoryList.size(); ++i)
-        makeAddToItem(i, st.CategoryList[i]);
+    ReadCategories(m_categoryList);
+    for (int i = 0; i < m_categoryList.size(); ++i)
+        makeAddToItem(i, m_categoryList[i]);
     setAcceptDrops(true);
 }
 
 void TFrmMain::FormDestroy() {
-    appState().CategoryList.clear();
+    m_categoryList.clear();
 }
 
 void TFrmMain::FormShow() {
@@ -189,7 +187,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmMain::Image1DblClick() {
     if (m_main && m_editors)
-        m_editors->open(this, false);
+        m_editors->open(this);
 }
 
 void TFrmMain::AddToMenuClick(QAction* item) {
@@ -197,8 +195,7 @@ void TFrmMain::AddToMenuClick(QAction* item) {
     if (!m_main || !m_editors || i < 0)
         return;
     m_main->pageControl()->setCurrentIndex(i);
-    appState().DroppedFile.clear();
-    m_editors->open(this, false);
+    m_editors->open(this);
 }
 
 void TFrmMain::ShowFavClick() {

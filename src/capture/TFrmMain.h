@@ -13,11 +13,11 @@ class TFrmFav;
 
 // The DropZone: a small frameless window on top of all others, showing only its picture.
 // Files and links dropped on it, a double-click and its "Add to" menu open the favorite editor.
-// Its creation makes and fills CategoryList.
+// Its creation fills CategoryList, and its end empties it.
 class TFrmMain : public QWidget {
     Q_OBJECT
 public:
-    TFrmMain(TFrmFav* mainWindow, EditorOpener& editors);
+    TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, QStringList& CategoryList);
     ~TFrmMain() override;
 
     QLabel* image() const { return m_image; }
@@ -51,6 +51,7 @@ private:
 
     QPointer<TFrmFav> m_main;
     QPointer<EditorOpener> m_editors;
+    QStringList& m_categoryList;
     QLabel* m_image = nullptr;
     QMenu* m_popupMenu1 = nullptr;
     QMenu* m_addTo = nullptr;

@@ -1,7 +1,6 @@
 #include "TFrmFav.h"
 
 #include "AppIcon.h"
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "CategoryName.h"
 #include "CategoryStore.h"
@@ -78,7 +77,8 @@ int screenWidth() {
 
 } // namespace
 
-TFrmFav::TFrmFav(MainWindowHost* host, QWidget* parent) : QMainWindow(parent), m_host(host) {
+TFrmFav::TFrmFav(QStringList& CategoryList, MainWindowHost* host, QWidget* parent)
+    : QMainWindow(parent), m_categoryList(CategoryList), m_host(host) {
     setObjectName(QStringLiteral("FrmFav"));
     setWindowIcon(PinletIcon());
     m_fillTimer = new QTimer(this);
@@ -172,7 +172,7 @@ void TFrmFav::createControls() {
     m_firstStartHint->hide();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this] { placeFirstStartHint(); });
 
-    m_findBox = new FindBox(m_favorites, m_pageControl, this);
+    m_findBox = new FindBox(m_favorites, m_categoryList, m_pageControl, this);
     connect(m_findBox, &FindBox::favoriteChosen, this, &TFrmFav::OpenFavorite);
     auto* find = new QAction(this);
     find->setObjectName(QStringLiteral("FindFavorite"));
@@ -244,7 +244,6 @@ void TFrmFav::createTray() {
 }
 
 void TFrmFav::FormCreate(EarlyLoad early) {
-    AppState& st = appState();
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
         runGuarded([] { FinishInterruptedRename(); });
@@ -252,20 +251,20 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         if (isSignalConnected(QMetaMethod::fromSignal(&TFrmFav::dropZoneRequested)))
             emit dropZoneRequested();
         else
-            ReadCategories(st.CategoryList);
+            ReadCategories(m_categoryList);
         setWindowTitle(product::Name);
         CreateFavDataWhenMissing();
-        st.NewWindowMode = settings::newWindow(configFile().load());
+        NewWindowMode = settings::newWindow(configFile().load());
         resize(580, 390);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
         // A settings file that cannot be written (read-only) is said once; the favorites still show.
-        m_startWriteFailed = !runGuarded([] { WriteCategories(); });
+        m_startWriteFailed = !runGuarded([&] { WriteCategories(m_categoryList); });
         // The favorites are read on another thread while the pages are built.
-        SlotCounters counters(configFile().load(), st.CategoryList);
+        SlotCounters counters(configFile().load(), m_categoryList);
         std::future<LoadPlan> plan =
-            early.fits(st.CategoryList, counters) ? early.take() : startLoadPlan(std::move(counters));
-        for (int i = 0; i < st.CategoryList.size(); ++i)
+            early.fits(m_categoryList, counters) ? early.take() : startLoadPlan(std::move(counters));
+        for (int i = 0; i < m_categoryList.size(); ++i)
             BuildCategoryPage(i, true);
         if (canPlanLoad())
             applyLoadPlan(plan.get());
@@ -281,7 +280,7 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         const int cate = settings::activePage(ini);
         if (cate >= 0 && cate < m_pageControl->count())
             m_pageControl->setCurrentIndex(cate);
-        st.CurrentCategoryIndex = cate;
+        CurrentCategoryIndex = cate;
         m_dropZonePos = QPoint(screenWidth() - settings::dropZoneRight(ini), settings::dropZoneTop(ini));
         emit dropZonePlaced(m_dropZonePos);
         if (settings::hotKey(ini))
@@ -307,7 +306,7 @@ void TFrmFav::BuildCategoryPage(int i, bool atStartUp) {
             for (auto it = m_pendingIds.begin(); it != m_pendingIds.end();)
                 it = it.value() == box ? m_pendingIds.erase(it) : std::next(it);
     });
-    const QString caption = appState().CategoryList.value(i);
+    const QString caption = m_categoryList.value(i);
     page->setProperty("caption", caption);
     page->setAccessibleName(caption);
     m_pageControl->addTab(page, PlainButtonText(caption));
@@ -389,7 +388,7 @@ FavButton* TFrmFav::makeButton(qint32 id, const QString& name, const QString& ur
 }
 
 bool TFrmFav::canPlanLoad() const {
-    if (!m_buttons.isEmpty() || !pendingIds().isEmpty() || m_pageControl->count() != appState().CategoryList.size())
+    if (!m_buttons.isEmpty() || !pendingIds().isEmpty() || m_pageControl->count() != m_categoryList.size())
         return false;
     for (int i = 0; i < m_pageControl->count(); ++i) {
         const ButtonBox* box = buttonBox(i);
@@ -401,7 +400,7 @@ bool TFrmFav::canPlanLoad() const {
 
 std::future<LoadPlan> TFrmFav::startLoadPlan(SlotCounters counters) const {
     // The counters as the load begins, read by the caller: the plan's thread touches no shared state.
-    return std::async(std::launch::async, planLoad, FavDataPath(), appState().CategoryList, std::move(counters));
+    return std::async(std::launch::async, planLoad, FavDataPath(), m_categoryList, std::move(counters));
 }
 
 void TFrmFav::applyLoadPlan(LoadPlan plan) {
@@ -430,21 +429,20 @@ void TFrmFav::applyLoadPlan(LoadPlan plan) {
 
 void TFrmFav::LoadFavoriteButtons() {
     if (canPlanLoad()) {
-        applyLoadPlan(startLoadPlan(SlotCounters(configFile().load(), appState().CategoryList)).get());
+        applyLoadPlan(startLoadPlan(SlotCounters(configFile().load(), m_categoryList)).get());
         return;
     }
-    AppState& st = appState();
-    const QHash<QByteArray, QList<int>> pages = pagesByCategory(st.CategoryList, m_pageControl->count());
+    const QHash<QByteArray, QList<int>> pages = pagesByCategory(m_categoryList, m_pageControl->count());
     countingSlotsOnce(
         [&] {
-            ForEachFavorite([&] {
-                if (st.CurrentFavorite.id() < 0)
+            ForEachFavorite([&](const FavoriteRecord& rec) {
+                if (rec.id() < 0)
                     return;
-                const auto it = pages.constFind(st.CurrentFavorite.bytes(FavoriteRecord::Field::Category));
+                const auto it = pages.constFind(rec.bytes(FavoriteRecord::Field::Category));
                 if (it == pages.constEnd())
                     return;
                 for (int i : *it)
-                    AddFavoriteButton(i);
+                    AddFavoriteButton(i, rec);
             });
         },
         !m_startWriteFailed);
@@ -453,17 +451,15 @@ void TFrmFav::LoadFavoriteButtons() {
 void TFrmFav::AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons) {
     countingSlotsOnce(
         [&] {
-            for (const auto& [page, record] : buttons) {
-                appState().CurrentFavorite = record;
-                AddFavoriteButton(page);
-            }
+            for (const auto& [page, record] : buttons)
+                AddFavoriteButton(page, record);
         },
         true);
 }
 
 void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool save) {
     const IniFile ini = configFile();
-    m_load.emplace(ini.load(), appState().CategoryList);
+    m_load.emplace(ini.load(), m_categoryList);
     m_loadBoxes.clear();
     for (int i = 0; i < m_pageControl->count(); ++i)
         m_loadBoxes.append(buttonBox(i));
@@ -490,9 +486,8 @@ void TFrmFav::countingSlotsOnce(const std::function<void()>& addButtons, bool sa
         ini.save(doc);
 }
 
-FavButton* TFrmFav::AddFavoriteButton(int i) {
-    AppState& st = appState();
-    const FavoriteRecord& rec = st.CurrentFavorite;
+FavButton* TFrmFav::AddFavoriteButton(int i, const FavoriteRecord& CurrentFavorite) {
+    const FavoriteRecord& rec = CurrentFavorite;
     const qint32 id = rec.id();
     if (hasFavoriteButton(id)) {
         const QString name = QStringLiteral("FavBtn") + QString::number(id);
@@ -514,7 +509,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i) {
         layout = m_load->layout();
         box = i < m_loadBoxes.size() ? m_loadBoxes[i] : buttonBox(i);
     } else {
-        const QString category = st.CategoryList.value(i);
+        const QString category = m_categoryList.value(i);
         const IniFile ini = configFile();
         IniDocument doc = ini.load();
         n = settings::slotCounter(doc, category);
@@ -578,10 +573,10 @@ void TFrmFav::RelayoutButtons() {
     // The page control comes back whatever happens to the rebuild.
     const auto showAgain = qScopeGuard([this] { m_pageControl->show(); });
     DestroyFavoriteButtons();
-    WriteCategories();
+    WriteCategories(m_categoryList);
     LoadFavoriteButtons();
     m_pageControl->show();
-    const int i = appState().CurrentCategoryIndex;
+    const int i = CurrentCategoryIndex;
     if (i >= 0 && i < m_pageControl->count())
         m_pageControl->setCurrentIndex(i);
 }
@@ -600,14 +595,12 @@ void TFrmFav::Youtube1Click() {
         return;
     // The link the button keeps, which also decided that the item shows: read back from the
     // hint, a name containing "Path:" would send part of the name.
-    appState().VideoUrl = b->link();
-    emit videoPageRequested(appState().VideoUrl);
+    emit videoPageRequested(b->link());
 }
 
 void TFrmFav::SBOXdblClick(QWidget* sender) {
-    appState().CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
-    appState().DroppedFile.clear();
-    emit editorRequested(false, 0, 0);
+    CurrentCategoryIndex = PositionFromName(sender->objectName(), QStringLiteral("SBOX"));
+    emit editorRequested({});
 }
 
 int TFrmFav::PositionFromName(const QString& name, const QString& prefix) {
@@ -625,7 +618,7 @@ void TFrmFav::FavBtnClick(FavButton* sender) { OpenFavorite(sender->link()); }
 void TFrmFav::OpenFavorite(const QString& url) {
     // Opening never reports a failure.
     try {
-        if (appState().NewWindowMode) {
+        if (NewWindowMode) {
             OpenUrl(url, true, WindowReuse::instance(), Shell::instance());
         } else {
             OpenUrl(url, false, WindowReuse::instance(), Shell::instance());
@@ -650,14 +643,18 @@ void TFrmFav::MenuEditFavClick() {
 }
 
 void TFrmFav::EditFavorite(qint32 id) {
-    const int count = id < 0 ? 0 : FindFavoriteById(id);
-    if (count == 0) {
+    const FoundFavorite found = id < 0 ? FoundFavorite{} : FindFavoriteById(id);
+    if (found.count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("ERROR\uFF1AFile not found"), QStringLiteral("ERROR"),
                                        Dialogs::Icon::Error, Dialogs::Buttons::Ok);
         return;
     }
-    appState().DroppedFile.clear();
-    emit editorRequested(true, count, id);
+    EditorRequest request;
+    request.EditMode = true;
+    request.RecordNo = found.count;
+    request.FavID = id;
+    request.CurrentFavorite = found.CurrentFavorite;
+    emit editorRequested(request);
 }
 
 void TFrmFav::MenuRemoveFavClick() {
@@ -668,22 +665,21 @@ void TFrmFav::MenuRemoveFavClick() {
 }
 
 void TFrmFav::RemoveFavorite(qint32 id) {
-    const int count = id < 0 ? 0 : FindFavoriteById(id);
-    if (count == 0) {
+    FoundFavorite found = id < 0 ? FoundFavorite{} : FindFavoriteById(id);
+    if (found.count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("File not found"), QStringLiteral("Error"),
                                        Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
         return;
     }
     // Only the ID changes: the record keeps its place and its other bytes.
-    appState().CurrentFavorite.setId(-1);
-    OverwriteFavorite(count);
+    found.CurrentFavorite.setId(-1);
+    OverwriteFavorite(found.count, found.CurrentFavorite);
     // A button still waiting for its page is made first, so that it never shows later.
     delete favoriteButton(id);
 }
 
 void TFrmFav::hotykey() {
-    appState().DroppedFile.clear();
-    emit editorRequested(false, 0, 0);
+    emit editorRequested({});
 }
 
 void TFrmFav::dragEnterEvent(QDragEnterEvent* event) {
@@ -707,44 +703,35 @@ bool TFrmFav::refused(const CategoryProblem& problem, bool sayExists) {
     return true;
 }
 
-void TFrmFav::SBtnNewCateClick() {
-    AppState& st = appState();
-    st.CategoryCreated = false;
-    const bool preset = !st.PresetCategoryName.isEmpty();
-    const QString name =
-        preset ? st.PresetCategoryName
-               : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
+bool TFrmFav::SBtnNewCateClick(const QString& PresetCategoryName) {
+    const bool preset = !PresetCategoryName.isEmpty();
+    const QString name = preset
+                             ? PresetCategoryName
+                             : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
     // A preset name that exists already is taken as it is, without a word.
-    if (name.isEmpty() || refused(AddCategory(name, st.CategoryList), !preset))
-        return;
-    st.CategoryCreated = true;
-    const int i = st.CategoryList.size() - 1;
+    if (name.isEmpty() || refused(AddCategory(name, m_categoryList), !preset))
+        return false;
+    const int i = m_categoryList.size() - 1;
     BuildCategoryPage(i, false);
     emit categoryAdded(i, name);
+    return true;
 }
 
 int TFrmFav::CreateCategory(const QString& name) {
-    AppState& st = appState();
-    const auto clear = qScopeGuard([&st] {
-        st.PresetCategoryName.clear();
-        st.CategoryCreated = false;
-    });
-    st.PresetCategoryName = name;
-    SBtnNewCateClick();
-    for (int i = 0; i < st.CategoryList.size(); ++i)
-        if (st.CategoryList[i].compare(name, Qt::CaseInsensitive) == 0)
+    SBtnNewCateClick(name);
+    for (int i = 0; i < m_categoryList.size(); ++i)
+        if (m_categoryList[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
 QList<int> TFrmFav::CreateCategories(const QStringList& names) {
-    AppState& st = appState();
-    if (names.isEmpty() || refused(AddCategories(names, st.CategoryList), true))
+    if (names.isEmpty() || refused(AddCategories(names, m_categoryList), true))
         return {};
     QList<int> positions;
-    for (int i = st.CategoryList.size() - names.size(); i < st.CategoryList.size(); ++i) {
+    for (int i = m_categoryList.size() - names.size(); i < m_categoryList.size(); ++i) {
         BuildCategoryPage(i, false);
-        emit categoryAdded(i, st.CategoryList.at(i));
+        emit categoryAdded(i, m_categoryList.at(i));
         positions.append(i);
     }
     return positions;
@@ -762,7 +749,7 @@ void TFrmFav::RenameCategory() {
     if (newName == oldName || newName.isEmpty())
         return;
     // The files first: a failed write leaves the window as it was.
-    if (refused(::RenameCategory(oldName, newName, appState().CategoryList), true))
+    if (refused(::RenameCategory(oldName, newName, m_categoryList), true))
         return;
     emit categoryRenamed(i, newName);
     QWidget* page = m_pageControl->widget(i);
@@ -774,10 +761,9 @@ void TFrmFav::RenameCategory() {
 void TFrmFav::SBtnRemoveCateClick() {
     if (m_pageControl->count() == 0)
         return;
-    AppState& st = appState();
     const int i = m_pageControl->currentIndex();
     const QString caption = pageCaption(i);
-    if (st.CategoryList.value(i) != caption) {
+    if (m_categoryList.value(i) != caption) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("Error\uFF01Can not continue"), QStringLiteral("Error"),
                                        Dialogs::Icon::Error, Dialogs::Buttons::Ok);
         return;
@@ -795,7 +781,7 @@ void TFrmFav::SBtnRemoveCateClick() {
     renumberPages(i);
     // The DropZone follows even when the settings file cannot be written.
     const auto tellDropZone = qScopeGuard([this, i] { emit categoryRemoved(i); });
-    RemoveCategory(i, st.CategoryList);
+    RemoveCategory(i, m_categoryList);
 }
 
 void TFrmFav::renumberPages(int from) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorRequest.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteRecord.h"
 #include "LoadPlan.h"
@@ -34,8 +35,15 @@ class QSystemTrayIcon;
 class TFrmFav : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFrmFav(MainWindowHost* host = nullptr, QWidget* parent = nullptr);
+    // CategoryList: the category names in page order, kept by the window's maker for every
+    // window that shows or changes categories.
+    explicit TFrmFav(QStringList& CategoryList, MainWindowHost* host = nullptr, QWidget* parent = nullptr);
     ~TFrmFav() override;
+
+    // In-memory settings, read at start and changed by the options dialog's OK: whether
+    // favorites open in a new browser window, and the category chosen last for adding.
+    bool NewWindowMode = false;
+    int CurrentCategoryIndex = 0;
 
     QTabWidget* pageControl() const { return m_pageControl; }
     ButtonBox* buttonBox(int position) const;
@@ -52,7 +60,7 @@ public:
     void LoadFavoriteButtons();
     // The button of CurrentFavorite on page i, in the category's next slot. During a load the
     // button of a page not yet shown is only noted (null is returned) and made when it shows.
-    FavButton* AddFavoriteButton(int i);
+    FavButton* AddFavoriteButton(int i, const FavoriteRecord& CurrentFavorite);
     // The buttons of many new favorites (page, record) at once, as a load makes them: the
     // counters are read and written once, and a page not yet shown makes its buttons when it shows.
     void AddFavoriteButtons(const QList<QPair<int, FavoriteRecord>>& buttons);
@@ -84,6 +92,7 @@ public:
     FindBox* findBox() const { return m_findBox; }
     // The favorites as the find box looks them up; the editors and the link check share them.
     FavoriteCatalog& favorites() { return m_favorites; }
+    QStringList& categoryList() const { return m_categoryList; }
     // The hotkey was pressed: an add-mode editor.
     void hotykey();
     // The favorite button on which the favorite menu was opened last.
@@ -93,7 +102,9 @@ public:
     void Youtube1Click();
 
     // Categories.
-    void SBtnNewCateClick();
+    // New category: asks for the name, or takes PresetCategoryName when it is not empty (and then
+    // says nothing when the name exists). Returns CategoryCreated: whether this call made one.
+    bool SBtnNewCateClick(const QString& PresetCategoryName = QString());
     // New category without asking for the name (and without a message when it exists): the
     // page of that name, made when needed; -1 when the name is refused (after saying why).
     int CreateCategory(const QString& name);
@@ -141,8 +152,8 @@ signals:
     void categoryAdded(int position, const QString& name);
     void categoryRenamed(int position, const QString& name);
     void categoryRemoved(int position);
-    // A favorite editor: add mode, or edit mode on record recordNo (from 1) with ID favId.
-    void editorRequested(bool editMode, int recordNo, qint32 favId);
+    // A favorite editor: add mode, or edit mode on a record found in the file.
+    void editorRequested(const EditorRequest& request);
     // Files or links were dropped on the window; data lives only while the signal is handled.
     void dataDropped(const QMimeData* data);
     void optionsRequested();
@@ -187,6 +198,7 @@ private:
     void materializeInSight(ButtonBox* box);
     void fillShownPage();
 
+    QStringList& m_categoryList;
     MainWindowHost* m_host = nullptr;
     FavoriteCatalog m_favorites;
     QTabWidget* m_pageControl = nullptr;

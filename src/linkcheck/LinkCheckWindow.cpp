@@ -1,6 +1,5 @@
 #include "LinkCheckWindow.h"
 
-#include "AppState.h"
 #include "ErrorReport.h"
 #include "FavoriteCatalog.h"
 #include "LinkChecker.h"
@@ -26,8 +25,8 @@ QPushButton* makeButton(const char* name, const QString& text, QWidget* parent) 
 }
 } // namespace
 
-LinkCheckWindow::LinkCheckWindow(FavoriteCatalog& favorites, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_favorites(favorites) {
+LinkCheckWindow::LinkCheckWindow(FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_favorites(favorites), m_categoryList(CategoryList) {
     setObjectName(QStringLiteral("FrmCheckLinks"));
     setWindowTitle(QStringLiteral("Check Links"));
     resize(760, 440);
@@ -120,7 +119,7 @@ void LinkCheckWindow::showWindow() {
 void LinkCheckWindow::startCheck() {
     if (m_checker->isRunning())
         return;
-    const bool read = runGuarded([this] { m_favorites.refresh(appState().CategoryList); });
+    const bool read = runGuarded([this] { m_favorites.refresh(m_categoryList); });
     if (!read)
         return;
     m_list->clear();
@@ -228,7 +227,7 @@ void LinkCheckWindow::deleteSelected() {
 
 void LinkCheckWindow::refreshRow(QTreeWidgetItem* row) {
     const qint32 id = row->data(NameColumn, kIdRole).toInt();
-    if (!runGuarded([this] { m_favorites.refresh(appState().CategoryList); }))
+    if (!runGuarded([this] { m_favorites.refresh(m_categoryList); }))
         return;
     const FavoriteIndex& index = m_favorites.index();
     for (int i = 0; i < index.size(); ++i) {

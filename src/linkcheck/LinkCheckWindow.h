@@ -19,7 +19,7 @@ class QTreeWidgetItem;
 class LinkCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LinkCheckWindow(FavoriteCatalog& favorites, QWidget* parent = nullptr);
+    LinkCheckWindow(FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* parent = nullptr);
     ~LinkCheckWindow() override;
 
     LinkChecker* checker() const { return m_checker; }
@@ -63,6 +63,7 @@ private:
 
     LinkChecker* m_checker = nullptr;
     FavoriteCatalog& m_favorites;
+    const QStringList& m_categoryList;
     QList<Item> m_items;
     int m_dead = 0;
     int m_notChecked = 0;

@@ -1,6 +1,5 @@
 #include "TFrmSetup.h"
 
-#include "AppState.h"
 #include "Autostart.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
@@ -185,12 +184,12 @@ void TFrmSetup::Button1Click() {
         return;
     }
 
-    AppState& st = appState();
     const IniFile file = configFile();
     IniDocument ini = file.load();
     settings::setLayout(ini, now);
-    settings::setActivePage(ini, st.CurrentCategoryIndex);
-    st.NewWindowMode = m_checkBox1->isChecked();
+    settings::setActivePage(ini, m_main ? m_main->CurrentCategoryIndex : 0);
+    if (m_main)
+        m_main->NewWindowMode = m_checkBox1->isChecked();
     settings::setNewWindow(ini, m_checkBox1->isChecked());
     file.save(ini);
 

@@ -1,6 +1,5 @@
 #include "Store.h"
 
-#include "AppState.h"
 #include "FileText.h"
 #include "PinletError.h"
 #include "ProductInfo.h"
@@ -65,19 +64,18 @@ void CreateFavDataWhenMissing() {
     }
 }
 
-void AppendFavorite() {
-    changeFavData(std::nullopt, [](RecordFile& f) {
+void AppendFavorite(const FavoriteRecord& CurrentFavorite) {
+    changeFavData(std::nullopt, [&](RecordFile& f) {
         ++g_favDataWrites;
-        f.write(appState().CurrentFavorite.data());
+        f.write(CurrentFavorite.data());
     });
 }
 
 void AppendFavorites(const std::vector<FavoriteRecord>& records) {
     changeFavData(std::nullopt, [&](RecordFile& f) {
         for (const FavoriteRecord& rec : records) {
-            appState().CurrentFavorite = rec;
             ++g_favDataWrites;
-            f.write(appState().CurrentFavorite.data());
+            f.write(rec.data());
         }
     });
 }
@@ -120,8 +118,9 @@ void ReadFavoriteBlocks(const QString& path, const std::function<void(const char
     readBlocks(path, 1, -1, [&](const char* records, qint64 n, int) { visit(records, n); });
 }
 
-void ForEachFavorite(const std::function<void()>& visit) {
-    readRecords(FavDataPath(), appState().CurrentFavorite, [&](int) { visit(); });
+void ForEachFavorite(const std::function<void(const FavoriteRecord& CurrentFavorite)>& visit) {
+    FavoriteRecord rec;
+    readRecords(FavDataPath(), rec, [&](int) { visit(rec); });
 }
 
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit) {
@@ -134,23 +133,26 @@ void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord&
     readRecords(FavDataPath(), rec, [&](int n) { visit(rec, n); }, count, howMany);
 }
 
-int FindFavoriteById(qint32 id) {
+FoundFavorite FindFavoriteById(qint32 id) {
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
+    FoundFavorite found;
     int count = 0;
     while (!f.atEnd()) {
-        f.readNext(appState().CurrentFavorite.data());
+        f.readNext(found.CurrentFavorite.data());
         ++count;
-        if (appState().CurrentFavorite.id() == id)
-            return count;
+        if (found.CurrentFavorite.id() == id) {
+            found.count = count;
+            return found;
+        }
     }
-    return 0;
+    return {};
 }
 
-void OverwriteFavorite(int count) {
-    changeFavData(count, [](RecordFile& f) {
+void OverwriteFavorite(int count, const FavoriteRecord& CurrentFavorite) {
+    changeFavData(count, [&](RecordFile& f) {
         ++g_favDataWrites;
-        f.write(appState().CurrentFavorite.data());
+        f.write(CurrentFavorite.data());
     });
 }
 
@@ -158,7 +160,7 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
     const QByteArray old = filetext::encode(oldName);
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
-    FavoriteRecord& rec = appState().CurrentFavorite;
+    FavoriteRecord rec;
     int rewritten = 0;
     while (!f.atEnd()) {
         const qint64 k = f.position();
@@ -193,10 +195,10 @@ void ResetSlotCounters(IniDocument& doc, const QStringList& categories) {
         settings::setSlotCounter(doc, name, 1);
 }
 
-void WriteCategories() {
+void WriteCategories(const QStringList& CategoryList) {
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
-    ResetSlotCounters(doc, appState().CategoryList);
+    ResetSlotCounters(doc, CategoryList);
     ini.save(doc);
 }
 

@@ -8,12 +8,10 @@
 #include <functional>
 #include <vector>
 
-class FavoriteRecord;
+#include "FavoriteRecord.h"
 
-class FavoriteRecord;
-
-// Operations on Config.INI and Fav.Dat. Every record read or written passes through
-// appState().CurrentFavorite. Files are opened and closed inside each operation.
+// Operations on Config.INI and Fav.Dat. A record read is handed back (CurrentFavorite), a record
+// to write is handed in. Files are opened and closed inside each operation.
 QString ConfigPath();
 QString FavDataPath();
 IniFile configFile();
@@ -21,13 +19,12 @@ IniFile configFile();
 // Creates an empty Fav.Dat when there is none.
 void CreateFavDataWhenMissing();
 // Writes CurrentFavorite as a new last record (a trailing part-record is overwritten).
-void AppendFavorite();
+void AppendFavorite(const FavoriteRecord& CurrentFavorite);
 // Writes the records one after the other as new last records, in one opening of the file.
 void AppendFavorites(const std::vector<FavoriteRecord>& records);
-// Reads every whole record in order into CurrentFavorite and calls visit after each.
-void ForEachFavorite(const std::function<void()>& visit);
-// The same for readers that keep their own copy of what they read (search, link check):
-// CurrentFavorite stays as it was. count is the record's 1-based position.
+// Reads every whole record in order and hands each to visit.
+void ForEachFavorite(const std::function<void(const FavoriteRecord& CurrentFavorite)>& visit);
+// The same with the record's 1-based position, count.
 void ReadEveryFavorite(const std::function<void(const FavoriteRecord& record, int count)>& visit);
 // The same from the record at 1-based count on, at most howMany of them (all when negative).
 void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord& record, int count)>& visit,
@@ -61,11 +58,15 @@ struct FavDataChange {
 // This run's latest such writes, oldest first: a reader that read the file as one of them found
 // it before can read only the records written since, when these follow on one from another.
 const QList<FavDataChange>& FavDataChanges();
-// Finds the first record with this ID; leaves it in CurrentFavorite and returns its 1-based
-// count, or 0 when no record has it.
-int FindFavoriteById(qint32 id);
+// A record found in Fav.Dat: its 1-based position (0 when none was found) and the record.
+struct FoundFavorite {
+    int count = 0;
+    FavoriteRecord CurrentFavorite;
+};
+// Finds the first record with this ID.
+FoundFavorite FindFavoriteById(qint32 id);
 // Writes CurrentFavorite over the record at 1-based count.
-void OverwriteFavorite(int count);
+void OverwriteFavorite(int count, const FavoriteRecord& CurrentFavorite);
 // Gives every record whose Category is exactly oldName (removed ones too) the category
 // newName, in place. Returns how many records were rewritten.
 int RenameCategoryInRecords(const QString& oldName, const QString& newName);
@@ -75,7 +76,7 @@ void ReadCategories(QStringList& list);
 // The same from a document already read.
 void ReadCategories(const IniDocument& doc, QStringList& list);
 // Writes 1 under every name of CategoryList, in one write of the file.
-void WriteCategories();
+void WriteCategories(const QStringList& CategoryList);
 // What WriteCategories writes, on a document in memory.
 void ResetSlotCounters(IniDocument& doc, const QStringList& categories);
 // [FavID] NewID, counted on; never an ID that a record of Fav.Dat already has.

@@ -1,7 +1,6 @@
 #include "TYoutb.h"
 
 #include "AppIcon.h"
-#include "AppState.h"
 #include "ProductSite.h"
 #include "UserInfo.h"
 
@@ -34,7 +33,8 @@ void TYoutb::FormCreate() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TYoutb::showPage() {
+void TYoutb::showPage(const QString& VideoUrl) {
+    m_videoUrl = VideoUrl;
     if (!isVisible())
         show();
     raise();
@@ -66,7 +66,7 @@ bool TYoutb::createWebView() {
 }
 
 void TYoutb::FormShow() {
-    const QByteArray address = videoPageAddress(appState().VideoUrl).toUtf8();
+    const QByteArray address = videoPageAddress(m_videoUrl).toUtf8();
     if (!m_webBrowser1 && !createWebView()) {
         // No browser engine here: the page still opens, in the user's browser.
         Shell::instance().open(QString::fromUtf8(address));

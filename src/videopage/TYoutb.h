@@ -11,10 +11,13 @@ class TYoutb : public QWidget {
 public:
     explicit TYoutb(QWidget* parent = nullptr);
     void FormCreate();
-    // Loads the page address for VideoUrl; runs each time the window goes from hidden to visible.
+    // Loads the page address for the video link last handed to showPage; runs each time the
+    // window goes from hidden to visible.
     void FormShow();
-    // Shows the window, or only brings it to the front when it is visible already.
-    void showPage();
+    // Shows the window for this video link, or only brings it to the front when it is visible
+    // already (it goes on showing the page it shows).
+    void showPage(const QString& VideoUrl);
+    const QString& videoUrl() const { return m_videoUrl; }
     // The web view (its "title" and "url" properties tell what it shows); null until the page
     // is first shown, and when the browser engine cannot be loaded.
     QWidget* webBrowser() const { return m_webBrowser1; }
@@ -25,6 +28,7 @@ protected:
 private:
     bool createWebView();
 
+    QString m_videoUrl;
     QWidget* m_webBrowser1 = nullptr;
     void (*m_load)(QWidget*, const char*) = nullptr;
 };

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "BookmarkExport.h"
 #include "BookmarkReaders.h"
 #include "BookmarkSources.h"
@@ -747,14 +746,13 @@ void TestBookmarks::exportRoundTripsAndEscapes() {
     TestFolder t;
     t.write("Fav.Dat", "");
     const auto add = [](qint32 id, const QString& cat, const QString& name, const QString& url, const QString& cmt) {
-        FavoriteRecord& r = appState().CurrentFavorite;
-        r.clear();
+        FavoriteRecord r;
         r.setId(id);
         r.setCategory(cat);
         r.setName(name);
         r.setUrl(url);
         r.setComment(cmt);
-        AppendFavorite();
+        AppendFavorite(r);
     };
     add(0, "Zeta", "<b>Tom's & \"Jerry\"</b>", "https://e.example/?a=1&b=\"2\"", "line one\nline <two>");
     add(1, "Alpha", "Docs", "/home/u/my docs", "");

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "BookmarkExport.h"
 #include "BookmarkSources.h"
 #include "ImportPlan.h"
@@ -32,13 +31,12 @@ public:
 };
 
 void addFavorite(qint32 id, const QString& category, const QString& name, const QString& url) {
-    FavoriteRecord& r = appState().CurrentFavorite;
-    r.clear();
+    FavoriteRecord r;
     r.setId(id);
     r.setCategory(category);
     r.setName(name);
     r.setUrl(url);
-    AppendFavorite();
+    AppendFavorite(r);
 }
 
 // "category | name | url" of every link a plan would add, in order.

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
@@ -105,7 +104,7 @@ void TestImport::importShowsPagesAndButtonsAtOnce() {
     QCOMPARE(duplicates, 1);
 
     // New categories come last, the existing ones keep their place and counters' order.
-    QCOMPARE(appState().CategoryList, (QStringList{"News", "Other", "Bookmarks", "Technology"}));
+    QCOMPARE(f.main->categoryList(), (QStringList{"News", "Other", "Bookmarks", "Technology"}));
     QTabWidget* pages = f.main->pageControl();
     QCOMPARE(pages->count(), 4);
     QCOMPARE(pages->widget(3)->objectName(), QString("TBST3"));

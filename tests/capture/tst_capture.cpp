@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "ButtonLayout.h"
 #include "EditorOpener.h"
@@ -443,7 +442,7 @@ void TestCapture::addWithNewCategory() {
     QCOMPARE(driver.leftOpen, 0);
     QCOMPARE(w.pageControl()->count(), 4);
     QCOMPARE(w.pageCaption(3), QStringLiteral("Video"));
-    QCOMPARE(appState().CategoryList.last(), QStringLiteral("Video"));
+    QCOMPARE(w.categoryList().last(), QStringLiteral("Video"));
     QAction* item = dropZone()->findChild<QAction*>("AddTo3");
     QVERIFY(item);
     QCOMPARE(item->text(), QStringLiteral("Video"));
@@ -454,8 +453,6 @@ void TestCapture::addWithNewCategory() {
     QCOMPARE(b->geometry(), ButtonLayout().slotRect(1));
     QCOMPARE(record(t.read("Fav.Dat"), 5), recordBytes(7, "Video", "Clip", "https://example.org/v", ""));
     QCOMPARE(IniDocument::load(t.path("Config.INI")).readInteger("Categories", "Video", 0), 2);
-    QVERIFY(appState().PresetCategoryName.isEmpty());
-    QVERIFY(!appState().CategoryCreated);
 }
 
 void TestCapture::addRefusesBeforeWriting_data() {
@@ -607,8 +604,14 @@ void TestCapture::confirmRefusesEmptyCategory() {
         click(e, "BtnEdt");
         stayedOpen = e->isVisible();
     }});
-    QCOMPARE(FindFavoriteById(5), 6);
-    emit w.editorRequested(true, 6, 5);
+    const FoundFavorite found = FindFavoriteById(5);
+    QCOMPARE(found.count, 6);
+    EditorRequest request;
+    request.EditMode = true;
+    request.RecordNo = found.count;
+    request.FavID = 5;
+    request.CurrentFavorite = found.CurrentFavorite;
+    emit w.editorRequested(request);
     QVERIFY(stayedOpen);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(t.read("Fav.Dat"), data);
@@ -846,19 +849,16 @@ void TestCapture::handOverClearedOnErrorPath() {
     bool stayedOpen = false;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         QCOMPARE(text(e, "EdtUrl"), QStringLiteral("https://example.org/"));
-        QVERIFY(appState().DroppedFile.isEmpty());
         child<QComboBox>(e, "CmbCate")->setEditText("Fresh");
         click(e, "BtnApd");
         stayedOpen = e->isVisible();
     }});
-    appState().DroppedFile = dropped;
-    emit w.editorRequested(false, 0, 0);
+    EditorRequest request;
+    request.DroppedFile = dropped;
+    wRun.editorOpener()->open(&w, request);
     QVERIFY(stayedOpen);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(d.boxes[0].caption, QStringLiteral("Pinlet"));
-    QVERIFY(appState().PresetCategoryName.isEmpty());
-    QVERIFY(!appState().CategoryCreated);
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 void TestCapture::editOpensOnTheFoundRecord() {
@@ -879,11 +879,9 @@ void TestCapture::editOpensOnTheFoundRecord() {
         QCOMPARE(text(e, "EdtComment"), QStringLiteral("manual"));
         QCOMPARE(child<QComboBox>(e, "CmbCate")->currentIndex(), 1);
     }});
-    appState().DroppedFile = "/stale/path";
     pickFavoriteMenu(w, 4, "MenuEditFav");
     QCOMPARE(recordNo, 5);
     QCOMPARE(favId, 4);
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 void TestCapture::deleteChangesFourBytes() {
@@ -905,7 +903,6 @@ void TestCapture::deleteChangesFourBytes() {
     expected.replace(628, 4, QByteArray(4, '\xff'));
     QCOMPARE(t.read("Fav.Dat"), expected);
     // At the next start the favorite is gone and the others close up.
-    resetAppState();
     PinletApp againRun;
     TFrmFav& again = startHidden(againRun);
     QVERIFY(!again.hasFavoriteButton(1));
@@ -959,7 +956,6 @@ void TestCapture::threeFilesDroppedThreeEditors() {
     QVERIFY(QTest::qWaitFor([&] { return seen.size() == 3; }, 20000));
     QCOMPARE(seen, (QStringList{"Example.url|Example.url|https://example.org/", "app.lnk|app.lnk|C:\\Tools\\app.exe",
                                 "Folder|Folder|" + t.path("Folder")}));
-    QVERIFY(appState().DroppedFile.isEmpty());
 }
 
 void TestCapture::dropOnOpenEditor() {
@@ -1052,7 +1048,7 @@ void TestCapture::dropZoneCreationAndMenu() {
     for (QAction* a : z->addToMenu()->actions())
         items.append(a->objectName() + u'=' + a->text());
     QCOMPARE(items, (QStringList{"AddTo0=News", "AddTo1=Work", "AddTo2=Misc"}));
-    QCOMPARE(appState().CategoryList, (QStringList{"News", "Work", "Misc"}));
+    QCOMPARE(w.categoryList(), (QStringList{"News", "Work", "Misc"}));
     // Hide, and back at the same place from the tray menu.
     const QPoint place = z->pos();
     z->findChild<QAction*>("Hide1")->trigger();

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "BrowserProbe.h"
 #include "EditorDriver.h"
 #include "FakeDialogs.h"

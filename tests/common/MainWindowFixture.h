@@ -6,9 +6,12 @@
 // The main window made as the program makes it, on the test's program folder, standing alone:
 // no DropZone, no drops. A test that listens to what the window asks of others connects to a
 // plain TFrmFav first and runs FormCreate itself.
-class StandaloneMainWindow : public TFrmFav {
+struct OwnCategoryList {
+    QStringList categories;
+};
+class StandaloneMainWindow : private OwnCategoryList, public TFrmFav {
 public:
-    explicit StandaloneMainWindow(MainWindowHost* host = nullptr) : TFrmFav(host) { FormCreate(); }
+    explicit StandaloneMainWindow(MainWindowHost* host = nullptr) : TFrmFav(categories, host) { FormCreate(); }
 };
 
 // Answers the main window's questions as a test sets them.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppState.h"
 #include "ProgramFolder.h"
 
 #include <QByteArray>
@@ -22,13 +21,10 @@ inline QByteArray readTestFile(const QString& path) {
     return f.readAll();
 }
 
-// A fresh program folder and fresh shared state for one test case.
+// A fresh program folder for one test case.
 struct TestFolder {
     QTemporaryDir dir;
-    TestFolder() {
-        resetAppState();
-        setProgramFolderForTesting(dir.path());
-    }
+    TestFolder() { setProgramFolderForTesting(dir.path()); }
     ~TestFolder() { setProgramFolderForTesting(QString()); }
     QString path(const QString& name) const { return dir.path() + u'/' + name; }
     void write(const QString& name, const QByteArray& bytes) const { writeTestFile(path(name), bytes); }

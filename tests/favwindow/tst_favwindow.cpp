@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "ButtonLayout.h"
 #include "IniFile.h"
@@ -81,7 +80,7 @@ void TestFavWindow::pagesFollowTheCategoryOrder() {
         QCOMPARE(pc->widget(i)->objectName(), QString("TBST%1").arg(i));
         QVERIFY(pc->widget(i)->findChild<ButtonBox*>(QString("SBOX%1").arg(i)));
     }
-    QCOMPARE(appState().CategoryList, names);
+    QCOMPARE(w.categoryList(), names);
     // Counters are reset at start.
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nC=1\nA=1\nB=1\n"));
     QCOMPARE(w.windowTitle(), QString("Pinlet"));
@@ -249,8 +248,7 @@ void TestFavWindow::waitingButtonsAreFoundByIdOnEveryPage() {
     // A new favorite with an ID a waiting button holds is refused, as for a made one.
     FavoriteRecord repeated;
     std::memcpy(repeated.data(), recordBytes(3, "A", "x", "u", "").constData(), FavoriteRecord::Size);
-    appState().CurrentFavorite = repeated;
-    QVERIFY_THROWS_EXCEPTION(PinletError, w.AddFavoriteButton(0));
+    QVERIFY_THROWS_EXCEPTION(PinletError, w.AddFavoriteButton(0, repeated));
     w.pageControl()->setCurrentIndex(2);
     QCOMPARE(w.favoriteButton(3)->parentWidget(), w.buttonBox(2)->content());
     QCOMPARE(w.favoriteButtons().size(), 4);
@@ -282,10 +280,10 @@ void TestFavWindow::hugeLayoutValues() {
     // The counter edited while the program runs: the next button takes the last slot there is.
     IniFile ini(t.path("Config.INI"));
     ini.writeInteger("Categories", "Work", 2147483647);
-    appState().CurrentFavorite.clear();
-    appState().CurrentFavorite.setId(3);
-    appState().CurrentFavorite.setCategory("Work");
-    const QRect c = w.AddFavoriteButton(0)->geometry();
+    FavoriteRecord third;
+    third.setId(3);
+    third.setCategory("Work");
+    const QRect c = w.AddFavoriteButton(0, third)->geometry();
     QVERIFY(c.left() >= 0 && c.top() >= 0 && c.bottom() <= QWIDGETSIZE_MAX);
     QCOMPARE(ini.readInteger("Categories", "Work", 0), ButtonLayout::maxSlot + 1);
 }
@@ -404,7 +402,6 @@ void TestFavWindow::videoItemSendsTheFavoritesLink() {
     w.setPopupComponent(b);
     w.findChild<QAction*>("Youtube1")->trigger();
     QCOMPARE(sent, QStringList{QString::fromUtf8(url)});
-    QCOMPARE(appState().VideoUrl, QString::fromUtf8(url));
 }
 
 void TestFavWindow::windowStateFromSettings() {
@@ -413,7 +410,7 @@ void TestFavWindow::windowStateFromSettings() {
     StandaloneMainWindow w;
     QCOMPARE(w.size(), QSize(700, 450));
     QCOMPARE(w.pageControl()->currentIndex(), 2);
-    QCOMPARE(appState().CurrentCategoryIndex, 2);
+    QCOMPARE(w.CurrentCategoryIndex, 2);
 }
 
 void TestFavWindow::buttonsOfAPageAppearWhenItShows() {
@@ -504,7 +501,8 @@ void TestFavWindow::aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits() {
     EarlyLoad early = EarlyLoad::begin();
     if (!configAtStart.isEmpty())
         t.write("Config.INI", configAtStart);
-    TFrmFav w(nullptr);
+    QStringList categories;
+    TFrmFav w(categories);
     w.FormCreate(std::move(early));
     w.show();
     QStringList shown;
@@ -530,10 +528,8 @@ void TestFavWindow::doubleClickInBoxSetsCategory() {
     StandaloneMainWindow w;
     w.show();
     w.pageControl()->setCurrentIndex(1);
-    appState().DroppedFile = "left over";
     QTest::mouseDClick(w.buttonBox(1)->content(), Qt::LeftButton, {}, QPoint(200, 150));
-    QCOMPARE(appState().CurrentCategoryIndex, 1);
-    QVERIFY(appState().DroppedFile.isEmpty());
+    QCOMPARE(w.CurrentCategoryIndex, 1);
 }
 
 QTEST_MAIN(TestFavWindow)

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "FakeDialogs.h"
 #include "FakeShell.h"
@@ -207,9 +206,8 @@ void TestMainWindow::newCategory() {
     QCOMPARE(dialogs.inputCaptions, QStringList{"New Category"});
     QCOMPARE(pageNames(w), QStringList({"TBST0/SBOX0=Work", "TBST1/SBOX1=News"}));
     QCOMPARE(w.pageControl()->currentIndex(), 0); // the new page is not made active
-    QCOMPARE(appState().CategoryList, QStringList({"Work", "News"}));
+    QCOMPARE(w.categoryList(), QStringList({"Work", "News"}));
     QCOMPARE(added, QStringList{"1 News"});
-    QVERIFY(appState().CategoryCreated);
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nWork=1\nNews=1\n[Size]\nWidth=600\n"));
 }
 
@@ -238,9 +236,7 @@ void TestMainWindow::newCategoryRefusals() {
     StandaloneMainWindow w;
     const QByteArray before = t.read("Config.INI");
     dialogs.inputAnswers = {answer};
-    appState().CategoryCreated = true;
-    w.SBtnNewCateClick();
-    QVERIFY(!appState().CategoryCreated);
+    QVERIFY(!w.SBtnNewCateClick());
     QCOMPARE(w.pageControl()->count(), 1);
     QCOMPARE(t.read("Config.INI"), before);
     if (message.isEmpty()) {
@@ -259,14 +255,10 @@ void TestMainWindow::newCategoryFromEditor() {
     FakeDialogs dialogs;
     t.write("Config.INI", "[Categories]\nWork=1\n");
     StandaloneMainWindow w;
-    appState().PresetCategoryName = "WORK";
-    w.SBtnNewCateClick();
-    QVERIFY(!appState().CategoryCreated);
+    QVERIFY(!w.SBtnNewCateClick("WORK"));
     QVERIFY(dialogs.boxes.isEmpty());
     QVERIFY(dialogs.inputCaptions.isEmpty());
-    appState().PresetCategoryName = "Music";
-    w.SBtnNewCateClick();
-    QVERIFY(appState().CategoryCreated);
+    QVERIFY(w.SBtnNewCateClick("Music"));
     QCOMPARE(pageNames(w).last(), QString("TBST1/SBOX1=Music"));
     QVERIFY(dialogs.inputCaptions.isEmpty());
 }
@@ -285,7 +277,7 @@ void TestMainWindow::renameKeepsPlaceAndRewritesRecords() {
     QCOMPARE(dialogs.inputDefaults, QStringList{"News"});
     // Start-up counted News up to 2 (one live favorite); the key keeps that value and its place.
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nC=1\nHeadlines=2\nB=1\n"));
-    QCOMPARE(appState().CategoryList, QStringList({"C", "Headlines", "B"}));
+    QCOMPARE(w.categoryList(), QStringList({"C", "Headlines", "B"}));
     QCOMPARE(pageNames(w)[1], QString("TBST1/SBOX1=Headlines"));
     const QByteArray bytes = t.read("Fav.Dat");
     QCOMPARE(bytes.mid(0, 628), recordBytes(1, "Headlines", "a", "u", "", 'q'));
@@ -327,7 +319,7 @@ void TestMainWindow::renameBothEntryPointsAgree() {
             QTest::mouseClick(bar, Qt::LeftButton, {}, p);
             QTest::mouseDClick(bar, Qt::LeftButton, {}, p);
         }
-        QCOMPARE(appState().CategoryList, QStringList({"A", "Z"}));
+        QCOMPARE(w.categoryList(), QStringList({"A", "Z"}));
         QCOMPARE(w.pageControl()->tabText(1), QString("Z"));
         QCOMPARE(renamed, QStringList{"1 Z"});
         QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nA=1\nZ=1\n"));
@@ -360,7 +352,7 @@ void TestMainWindow::renameRefusals() {
     QCOMPARE(dialogs.boxes.size(), message ? 1 : 0);
     QCOMPARE(t.read("Config.INI"), ini);
     QCOMPARE(t.read("Fav.Dat"), dat);
-    QCOMPARE(appState().CategoryList, QStringList({"work", "Music"}));
+    QCOMPARE(w.categoryList(), QStringList({"work", "Music"}));
     QCOMPARE(w.pageControl()->tabText(0), QString("work"));
 }
 
@@ -395,7 +387,7 @@ void TestMainWindow::deleteRenumbers() {
     QCOMPARE(w.pageControl()->currentIndex(), 0);
     while (w.pageControl()->count() > 0)
         w.SBtnRemoveCateClick();
-    QCOMPARE(appState().CategoryList, QStringList());
+    QCOMPARE(w.categoryList(), QStringList());
     w.SBtnRemoveCateClick(); // nothing left: nothing happens
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\n"));
 }
@@ -410,7 +402,7 @@ void TestMainWindow::deleteCancelAndMismatch() {
     w.SBtnRemoveCateClick();
     QCOMPARE(w.pageControl()->count(), 2);
     QCOMPARE(t.read("Config.INI"), before);
-    appState().CategoryList[0] = "Other";
+    w.categoryList()[0] = "Other";
     w.SBtnRemoveCateClick();
     QCOMPARE(dialogs.boxes.last().text, QString::fromUtf8("Error\xEF\xBC\x81" "Can not continue"));
     QCOMPARE(dialogs.boxes.last().icon, Dialogs::Icon::Error);

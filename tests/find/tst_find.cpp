@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
@@ -201,9 +200,10 @@ void TestFind::indexFollowsTheFile() {
     QCOMPARE(index.version(), before); // nothing changed, nothing read
 
     // Written by this run: an edit in place keeps the file's size.
-    QVERIFY(FindFavoriteById(3) == 4);
-    appState().CurrentFavorite.setName("Handbook");
-    OverwriteFavorite(4);
+    FoundFavorite found = FindFavoriteById(3);
+    QVERIFY(found.count == 4);
+    found.CurrentFavorite.setName("Handbook");
+    OverwriteFavorite(found.count, found.CurrentFavorite);
     index.refresh(pages);
     QCOMPARE(names(index, search.find("hand", 10)), QStringList{"Handbook"});
     QVERIFY(search.find("docs", 10).isEmpty());
@@ -235,10 +235,7 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     favorites.refresh(pages);
     QCOMPARE(index.size(), 2);
     QCOMPARE(favorites.links().favoritesWith("https://doc.example").size(), 1);
-    const auto append = [](qint32 id, const Fav& f) {
-        appState().CurrentFavorite = record(id, f);
-        AppendFavorite();
-    };
+    const auto append = [](qint32 id, const Fav& f) { AppendFavorite(record(id, f)); };
     const auto found = [&](const char* query) { return names(index, FavoriteSearch(index).find(query, 10)); };
     // The first takes the place of the part-record; the second names a category no record named before.
     append(2, {"Work", "Docs again", "https://DOC.example", ""});
@@ -253,13 +250,15 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), (QStringList{"Docs", "Docs again"}));
     QCOMPARE(names(index, favorites.links().favoritesWith("https://fresh.example")), QStringList{"Fresh"});
     // One changed in place, one removed.
-    QCOMPARE(FindFavoriteById(1), 2);
-    appState().CurrentFavorite.setName("Manual");
-    appState().CurrentFavorite.setUrl("https://manual.example/");
-    OverwriteFavorite(2);
-    QCOMPARE(FindFavoriteById(3), 4);
-    appState().CurrentFavorite.setId(-1);
-    OverwriteFavorite(4);
+    FoundFavorite changed = FindFavoriteById(1);
+    QCOMPARE(changed.count, 2);
+    changed.CurrentFavorite.setName("Manual");
+    changed.CurrentFavorite.setUrl("https://manual.example/");
+    OverwriteFavorite(changed.count, changed.CurrentFavorite);
+    FoundFavorite removed = FindFavoriteById(3);
+    QCOMPARE(removed.count, 4);
+    removed.CurrentFavorite.setId(-1);
+    OverwriteFavorite(removed.count, removed.CurrentFavorite);
     favorites.refresh(pages);
     QCOMPARE(index.size(), 3);
     QCOMPARE(found("manual"), QStringList{"Manual"});
@@ -270,9 +269,10 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QCOMPARE(names(index, favorites.links().favoritesWith("https://manual.example")), QStringList{"Manual"});
     QVERIFY(favorites.links().favoritesWith("https://fresh.example").isEmpty());
     // Renamed only: the same link, under its new name.
-    QCOMPARE(FindFavoriteById(2), 3);
-    appState().CurrentFavorite.setName("Handbook");
-    OverwriteFavorite(3);
+    FoundFavorite renamed = FindFavoriteById(2);
+    QCOMPARE(renamed.count, 3);
+    renamed.CurrentFavorite.setName("Handbook");
+    OverwriteFavorite(renamed.count, renamed.CurrentFavorite);
     favorites.refresh(pages);
     QCOMPARE(found("handbook"), QStringList{"Handbook"});
     QVERIFY(found("docs").isEmpty());

@@ -1,7 +1,6 @@
 // Any bytes as Fav.Dat, read as the program reads it at start: every whole record through the
-// store into CurrentFavorite, each field decoded and shown as a button's caption and hint. Then
+// store, each field decoded and shown as a button's caption and hint. Then
 // the store's look-up by ID, its next ID and a category rename run on the same file.
-#include "AppState.h"
 #include "FavHint.h"
 #include "FavoriteRecord.h"
 #include "FileText.h"
@@ -44,16 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputChoices choices(data, size);
     qputenv("PINLET_LEGACY_CODEPAGE", legacyCodePageFor(choices));
     filetext::resetForTesting();
-    resetAppState();
     QFile::remove(ConfigPath());
     writeBytes(FavDataPath(), input);
     const qsizetype records = input.size() / FavoriteRecord::Size;
 
     // The load: whole records only, in file order, each field no longer than its room.
-    FavoriteRecord& current = appState().CurrentFavorite;
     qsizetype seen = 0;
     QList<QByteArray> encodedFields;
-    ForEachFavorite([&] {
+    ForEachFavorite([&](const FavoriteRecord& current) {
         FUZZ_CHECK(seen < records, "more records than the file holds");
         FUZZ_CHECK(current.id() == idAt(input, seen), QByteArray::number(seen));
         for (Field f : kFields) {
@@ -96,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qsizetype first = 0;
         while (idAt(input, first) != id)
             ++first;
-        FUZZ_CHECK(FindFavoriteById(id) == first + 1, QByteArray::number(id));
-        FUZZ_CHECK(current.id() == id, QByteArray::number(current.id()));
+        const FoundFavorite found = FindFavoriteById(id);
+        FUZZ_CHECK(found.count == first + 1, QByteArray::number(id));
+        FUZZ_CHECK(found.CurrentFavorite.id() == id, QByteArray::number(found.CurrentFavorite.id()));
     }
 
     // A new favorite's ID is never negative and never one a live record has.

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "Autostart.h"
 #include "DesktopEntry.h"
 #include "FakeDialogs.h"
@@ -181,7 +180,7 @@ void TestOptions::rebuildClosesGapsAndActivatesCurrentPage() {
     data.replace(FavoriteRecord::Size, 4, QByteArray("\xFE\xFF\xFF\xFF", 4));
     t.write("Fav.Dat", data);
     delete main.favoriteButton(2);
-    appState().CurrentCategoryIndex = 1;
+    main.CurrentCategoryIndex = 1;
     main.pageControl()->setCurrentIndex(0);
 
     TFrmSetup d(&main);
@@ -258,7 +257,7 @@ void TestOptions::cancelWritesNothing() {
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(t.read("Config.INI"), settings);
     QVERIFY(!QFileInfo::exists(autostart::entryPath()));
-    QVERIFY(appState().NewWindowMode);
+    QVERIFY(main.NewWindowMode);
 }
 
 void TestOptions::autostartDetection_data() {
@@ -381,7 +380,7 @@ void TestOptions::newWindowAndHotKey() {
         child<QCheckBox>(d, "CheckBox3")->setChecked(true);
         d.Button1Click();
     }
-    QVERIFY(appState().NewWindowMode);
+    QVERIFY(main.NewWindowMode);
     QCOMPARE(registered, 1);
     QVERIFY(t.read("Config.INI").contains("HotKey=1\n"));
     QVERIFY(t.read("Config.INI").contains("NewWindow=1\n"));
@@ -402,7 +401,7 @@ void TestOptions::newWindowAndHotKey() {
         d.Button1Click();
     }
     QCOMPARE(released, 1);
-    QVERIFY(!appState().NewWindowMode);
+    QVERIFY(!main.NewWindowMode);
     QVERIFY(t.read("Config.INI").contains("HotKey=0\n"));
     QVERIFY(t.read("Config.INI").contains("NewWindow=0\n"));
 }

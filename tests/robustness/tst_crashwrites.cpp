@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "Dialogs.h"
 #include "FakeDialogs.h"
 #include "FavButton.h"
@@ -62,24 +61,23 @@ int runWriter(const QString& folder) {
     std::fprintf(stdout, "ready\n");
     std::fflush(stdout);
     QRandomGenerator rng(quint32(QCoreApplication::applicationPid()));
-    AppState& st = appState();
+    QStringList& categories = w.categoryList();
     for (;;) {
         const int op = int(rng.bounded(4));
         if (op <= 1) {
-            const int page = int(rng.bounded(st.CategoryList.size()));
-            FavoriteRecord& rec = st.CurrentFavorite;
-            rec.clear();
+            const int page = int(rng.bounded(categories.size()));
+            FavoriteRecord rec;
             rec.setId(NextFavoriteID());
-            rec.setCategory(st.CategoryList[page]);
+            rec.setCategory(categories[page]);
             rec.setName(QStringLiteral("fav %1").arg(rec.id()));
             rec.setUrl(QStringLiteral("https://example.org/%1").arg(rec.id()));
-            AppendFavorite();
+            AppendFavorite(rec);
             const qint32 id = rec.id();
-            w.AddFavoriteButton(page);
+            w.AddFavoriteButton(page, rec);
             std::fprintf(stdout, "A %d\n", id);
         } else if (op == 2) {
-            const int page = int(st.CategoryList.indexOf(kToggled[0]) >= 0 ? st.CategoryList.indexOf(kToggled[0])
-                                                                           : st.CategoryList.indexOf(kToggled[1]));
+            const int page = int(categories.indexOf(kToggled[0]) >= 0 ? categories.indexOf(kToggled[0])
+                                                                      : categories.indexOf(kToggled[1]));
             w.pageControl()->setCurrentIndex(page);
             w.RenameCategory();
         } else {
@@ -163,11 +161,10 @@ void TestCrashWrites::killsAtRandomMomentsLoseNothing() {
 
         // The favorites file: every record that was written is whole.
         setProgramFolderForTesting(folder);
-        resetAppState();
         QSet<qint32> stored;
         int live = 0;
-        ForEachFavorite([&] {
-            const qint32 id = appState().CurrentFavorite.id();
+        ForEachFavorite([&](const FavoriteRecord& rec) {
+            const qint32 id = rec.id();
             stored.insert(id);
             live += id >= 0 ? 1 : 0;
         });

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "ButtonBox.h"
 #include "ProgramWindows.h"
 #include "EditorDriver.h"
@@ -70,7 +69,6 @@ void TestFullDisk::cleanupTestCase() {
 }
 
 void TestFullDisk::init() {
-    resetAppState();
     setProgramFolderForTesting(m_mount.path());
     writeTestFile(path("Config.INI"), kConfig);
     writeTestFile(path("Fav.Dat"), fiveRecords());
@@ -135,7 +133,7 @@ void TestFullDisk::settingsWritesOnAFullDisk() {
         QCOMPARE(dialogs.boxes[0].text, "Unable to write to " + path("Config.INI") + ".");
         QCOMPARE(readTestFile(path("Config.INI")), config);
         QCOMPARE(readTestFile(path("Fav.Dat")), favorites);
-        QCOMPARE(appState().CategoryList, QStringList({"News", "Work"}));
+        QCOMPARE(w.categoryList(), QStringList({"News", "Work"}));
         QCOMPARE(w.pageControl()->count(), 2);
         QCOMPARE(w.pageCaption(0), QStringLiteral("News"));
     }
@@ -149,7 +147,7 @@ void TestFullDisk::settingsWritesOnAFullDisk() {
 
 void TestFullDisk::recordAppendOnAFullDisk() {
     fillTheDisk();
-    FavoriteRecord& rec = appState().CurrentFavorite;
+    FavoriteRecord rec;
     int appended = 0;
     QString error;
     // The file's last page has room for a few records at most; then the disk is full.
@@ -158,7 +156,7 @@ void TestFullDisk::recordAppendOnAFullDisk() {
         rec.setId(100 + i);
         rec.setCategory("News");
         try {
-            AppendFavorite();
+            AppendFavorite(rec);
             ++appended;
         } catch (const std::exception& e) {
             error = QString::fromLocal8Bit(e.what());
@@ -169,7 +167,7 @@ void TestFullDisk::recordAppendOnAFullDisk() {
     const QByteArray bytes = readTestFile(path("Fav.Dat"));
     QVERIFY(bytes.startsWith(fiveRecords()));
     QList<qint32> ids;
-    ForEachFavorite([&] { ids.append(rec.id()); });
+    ForEachFavorite([&](const FavoriteRecord& read) { ids.append(read.id()); });
     QCOMPARE(ids.size(), 5 + appended);
     for (int i = 0; i < appended; ++i)
         QCOMPARE(ids[5 + i], 100 + i);

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "FavoriteRecord.h"
 #include "PinletError.h"
 #include "RecordBytes.h"
@@ -31,13 +30,13 @@ private slots:
 void TestStore::recordLayoutIsByteExact() {
     TestFolder t;
     t.write("Fav.Dat", "");
-    FavoriteRecord& r = appState().CurrentFavorite;
+    FavoriteRecord r;
     r.setId(0x01020304);
     r.setCategory("News");
     r.setName("BBC");
     r.setUrl("https://bbc.co.uk");
     r.setComment("daily");
-    AppendFavorite();
+    AppendFavorite(r);
     const QByteArray bytes = t.read("Fav.Dat");
     QCOMPARE(bytes.size(), 628);
     QCOMPARE(bytes, recordBytes(0x01020304, "News", "BBC", "https://bbc.co.uk", "daily"));
@@ -49,7 +48,7 @@ void TestStore::recordLayoutIsByteExact() {
 
     // And a file made by hand reads back field by field.
     t.write("Fav.Dat", recordBytes(-1, "Work", "Qt", "https://doc.qt.io", "", 'x'));
-    ForEachFavorite([] {});
+    ForEachFavorite([&](const FavoriteRecord& read) { r = read; });
     QCOMPARE(r.id(), -1);
     QCOMPARE(r.category(), QString("Work"));
     QCOMPARE(r.name(), QString("Qt"));
@@ -104,25 +103,26 @@ void TestStore::appendOverwritesTrailingRemainder() {
     TestFolder t;
     t.write("Fav.Dat", QByteArray(initialSize, '\x07'));
     int read = 0;
-    ForEachFavorite([&] { ++read; });
+    ForEachFavorite([&](const FavoriteRecord&) { ++read; });
     QCOMPARE(read, records);
-    appState().CurrentFavorite.clear();
-    appState().CurrentFavorite.setId(9);
-    AppendFavorite();
+    FavoriteRecord r;
+    r.setId(9);
+    AppendFavorite(r);
     const QByteArray bytes = t.read("Fav.Dat");
     QCOMPARE(bytes.size(), finalSize);
     QCOMPARE(bytes.mid(records * 628, 4), QByteArray("\x09\0\0\0", 4));
 }
 
 void TestStore::appendKeepsBytesPastTheTexts() {
-    // What the buffer held past a text stays there: the program has always left it so.
+    // What a record read held past a text stays there when it is written again: the program has
+    // always left it so.
     TestFolder t;
     t.write("Fav.Dat", recordBytes(1, "LongerName", "A long first name", "u", "c"));
-    ForEachFavorite([] {});
-    FavoriteRecord& r = appState().CurrentFavorite;
+    FavoriteRecord r;
+    ForEachFavorite([&](const FavoriteRecord& read) { r = read; });
     r.setId(2);
     r.setName("B");
-    AppendFavorite();
+    AppendFavorite(r);
     const QByteArray second = t.read("Fav.Dat").mid(628);
     QCOMPARE(second.mid(15, 4), QByteArray("\x01" "B l"));
 }
@@ -130,7 +130,7 @@ void TestStore::appendKeepsBytesPastTheTexts() {
 void TestStore::missingDataFile() {
     TestFolder t;
     try {
-        AppendFavorite();
+        AppendFavorite(FavoriteRecord());
         QFAIL("appended to a missing file");
     } catch (const PinletError& e) {
         QCOMPARE(e.text(), QString("File not found"));
@@ -191,8 +191,7 @@ void TestStore::categoriesInFileOrder() {
 void TestStore::writeCategoriesResetsCounters() {
     TestFolder t;
     t.write("Config.INI", "[Categories]\nC=3\nA=5\n");
-    appState().CategoryList = {"C", "A", "New"};
-    WriteCategories();
+    WriteCategories({"C", "A", "New"});
     QCOMPARE(t.read("Config.INI"), QByteArray("[Categories]\nC=1\nA=1\nNew=1\n"));
 }
 
@@ -242,12 +241,14 @@ void TestStore::findAndOverwrite() {
     for (int id = 10; id < 15; ++id)
         file += recordBytes(id, "News", "n", "u", "c");
     t.write("Fav.Dat", file);
-    QCOMPARE(FindFavoriteById(14), 5);
-    QCOMPARE(appState().CurrentFavorite.id(), 14);
-    QCOMPARE(FindFavoriteById(99), 0);
-    QCOMPARE(FindFavoriteById(12), 3);
-    appState().CurrentFavorite.setId(-1);
-    OverwriteFavorite(3);
+    const FoundFavorite last = FindFavoriteById(14);
+    QCOMPARE(last.count, 5);
+    QCOMPARE(last.CurrentFavorite.id(), 14);
+    QCOMPARE(FindFavoriteById(99).count, 0);
+    FoundFavorite found = FindFavoriteById(12);
+    QCOMPARE(found.count, 3);
+    found.CurrentFavorite.setId(-1);
+    OverwriteFavorite(found.count, found.CurrentFavorite);
     QByteArray expected = file;
     expected.replace(2 * 628, 4, QByteArray(4, '\xFF'));
     QCOMPARE(t.read("Fav.Dat"), expected);

@@ -1,4 +1,3 @@
-#include "AppState.h"
 #include "FavButton.h"
 #include "FavHint.h"
 #include "LoopbackHttp.h"
@@ -97,7 +96,7 @@ void TestVideoPage::pageLoadsOnShowOnly() {
     QVERIFY(page->isVisible());
     QVERIFY(page->webBrowser());
     QCOMPARE(page->webBrowser()->geometry(), QRect(3, 3, 374, 414));
-    QCOMPARE(appState().VideoUrl, QString::fromUtf8(first));
+    QCOMPARE(page->videoUrl(), QString::fromUtf8(first));
     QTRY_COMPARE_WITH_TIMEOUT(page->webBrowser()->property("title").toString(), QString("Downloader"), 60000);
     QVERIFY(site.targets().contains(request(first))); // the "&" arrived inside the link
 

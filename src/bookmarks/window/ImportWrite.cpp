@@ -1,6 +1,5 @@
 #include "ImportWrite.h"
 
-#include "AppState.h"
 #include "FavoriteRecord.h"
 #include "ImportPlan.h"
 #include "PinletError.h"
@@ -14,8 +13,7 @@ QStringList LiveFavoriteUrls() {
     QStringList urls;
     if (!QFileInfo::exists(FavDataPath()))
         return urls;
-    ForEachFavorite([&urls] {
-        const FavoriteRecord& rec = appState().CurrentFavorite;
+    ForEachFavorite([&urls](const FavoriteRecord& rec) {
         if (rec.id() >= 0)
             urls.append(rec.url());
     });
@@ -31,7 +29,7 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
     std::vector<Target> targets;
     QStringList newNames;
     for (const PlannedCategory& c : plan.categories()) {
-        Target t{int(appState().CategoryList.indexOf(c.name)), c.name, {}};
+        Target t{int(main.categoryList().indexOf(c.name)), c.name, {}};
         for (const PlannedLink& l : c.links)
             t.links.push_back(&l);
         if (keepDuplicates)
@@ -68,7 +66,7 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
             FavoriteRecord rec;
             rec.setId(id++);
             // The page's own spelling: a record's category must equal its caption exactly.
-            rec.setCategory(appState().CategoryList.at(t.position));
+            rec.setCategory(main.categoryList().at(t.position));
             rec.setName(l->name);
             rec.setUrl(l->url);
             rec.setComment(l->comment);
