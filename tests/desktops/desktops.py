@@ -366,6 +366,10 @@ def check_editor_filled(session_env, title, url, press_again=None):
         press_again()
         fields = wait_for(lambda: atspi(session_env, "fields", "Add a Favorite"), 15)
     check(fields, "no editor opens")
+    # The editor shows at once with the title; the address follows when the browser gives it.
+    filled = wait_for(lambda: (lambda f: f if f and url in [x["text"] for x in f] else None)(
+        atspi(session_env, "fields", "Add a Favorite")), 5)
+    fields = filled or fields
     texts = [f["text"] for f in fields]
     check(title in texts, "the editor holds no name %r: %r" % (title, fields))
     check(url in texts, "the editor holds no address %r: %r" % (url, fields))
