@@ -19,7 +19,9 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-cursor0
     liblnk-dev libbfio-dev libx11-dev libxcb1-dev libatspi2.0-dev libxml2-dev libqt6sql6-sqlite
-    qt6-webengine-dev util-linux
+    qt6-webengine-dev util-linux libsodium-dev
+    # what the tests without a display use: the update server, signing, a test authority
+    nginx-light minisign openssl
 )
 if [ "${1:-}" = --print-packages ]; then
     printf '%s\n' "${PACKAGES[@]}"
