@@ -291,6 +291,8 @@ void TestChromiumSession::sessionFileOfProcess() {
     };
     if (arguments.value(0) == QLatin1String("JOINED"))
         QTRY_VERIFY(commandLine().startsWith("chromium "));
+    else
+        QTRY_VERIFY(commandLine().contains(QByteArray("\0chromium", 9)));
     const QString found = ChromiumSessionFile(process.processId(), wmClass);
     process.kill();
     process.waitForFinished();
