@@ -10,12 +10,7 @@ EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, cons
 int EditorOpener::open(QWidget* owner, const EditorRequest& request) {
     QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, m_categoryList, owner);
     connect(editor, &TFrmEdtFav::videoPageRequested, this, &EditorOpener::videoPageRequested);
-    editor->EditMode = request.EditMode;
-    editor->RecordNo = request.RecordNo;
-    editor->FavID = request.FavID;
-    editor->CurrentFavorite = request.CurrentFavorite;
-    editor->DroppedFile = request.DroppedFile;
-    editor->DroppedTitle = request.DroppedTitle;
+    static_cast<EditorRequest&>(*editor) = request;
     const int result = editor->exec();
     delete editor;
     return result;

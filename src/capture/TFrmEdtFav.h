@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorRequest.h"
 #include "FavoriteRecord.h"
 
 #include <QDialog>
@@ -17,23 +18,14 @@ class TFrmFav;
 
 // The favorite editor: adds a favorite (add mode) or changes one in place (edit mode).
 // Made for one use by its opener, shown modally and destroyed when it closes.
-class TFrmEdtFav : public QDialog {
+// The dialog's state (EditMode, RecordNo, FavID, CurrentFavorite, DroppedFile, DroppedTitle) is
+// the request it was opened for, set by the opener before showing.
+class TFrmEdtFav : public QDialog, public EditorRequest {
     Q_OBJECT
 public:
     // mainWindow receives the new or moved buttons; favorites tell which ones a link repeats;
     // owner is the opening window.
     TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner);
-
-    // Dialog state, set by the opener before showing.
-    bool EditMode = false;
-    int RecordNo = 0;
-    qint32 FavID = 0;
-    // In edit mode, the record as it was found.
-    FavoriteRecord CurrentFavorite;
-    // A dropped item's path or link, which fills every field in add mode, and the title a
-    // dragged web link carried.
-    QString DroppedFile;
-    QString DroppedTitle;
 
     void FormCreate();
     void FormShow();
