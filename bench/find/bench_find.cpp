@@ -5,6 +5,7 @@
 //   time a fixed piece of work takes on this machine (how much it stalls), and, with --links, the
 //   time to check 1,000 links of BASE-URL (900 under /ok/, 100 under /gone/). With --dead-server
 //   alone: the time to check 1,000 links to a server that never answers.
+#include "FavoriteStore.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
@@ -193,7 +194,7 @@ void typing(QWidget& host, FindBox& box, const FavoriteIndex& index) {
 // The editor as Edit opens it on a favorite in the middle of the file: made, shown with its
 // duplicate line worked out, closed; then once after a favorite is saved in place, and once after
 // one is added, as Ctrl+D after Ctrl+D opens it.
-void editorOpening(FavoriteCatalog& favorites, const QStringList& categories) {
+void editorOpening(FavoriteStore& store, FavoriteCatalog& favorites) {
     constexpr int kOpens = 5;
     const FavoriteIndex& index = favorites.index();
     const int i = kFavorites / 2;
@@ -206,18 +207,18 @@ void editorOpening(FavoriteCatalog& favorites, const QStringList& categories) {
     for (int k = 0; k < kOpens + 2; ++k) {
         if (k == kOpens) {
             // The favorite saved as it is: a write all the same.
-            OverwriteFavorite(index.recordNo(i), FindFavoriteById(rec.id()).CurrentFavorite);
+            store.OverwriteFavorite(index.recordNo(i), store.FindFavoriteById(rec.id()).CurrentFavorite);
         } else if (k == kOpens + 1) {
             FavoriteRecord added = rec;
             added.setId(kFavorites);
             added.setUrl(QStringLiteral("https://added.example/"));
-            AppendFavorite(added);
+            store.AppendFavorite(added);
         }
         QElapsedTimer clock;
         clock.start();
         const double c0 = cpuMs();
         {
-            TFrmEdtFav editor(nullptr, favorites, categories, nullptr);
+            TFrmEdtFav editor(nullptr, store, favorites, nullptr);
             editor.EditMode = true;
             editor.RecordNo = index.recordNo(i);
             editor.FavID = index.id(i);
@@ -329,10 +330,12 @@ int main(int argc, char* argv[]) {
     std::printf("making %d favorites in %d categories...\n", kFavorites, kCategories);
     const QStringList categories = makeFiles(dir.path());
 
-    FavoriteCatalog favorites;
+    FavoriteStore store;
+    store.load();
+    FavoriteCatalog favorites(store);
     const FavoriteIndex& index = favorites.index();
-    timed("index: first read of Fav.Dat", [&] { favorites.refresh(categories); });
-    timed("index: read again, unchanged", [&] { favorites.refresh(categories); });
+    timed("index: first read of Fav.Dat", [&] { favorites.refresh(); });
+    timed("index: read again, unchanged", [&] { favorites.refresh(); });
     SavedLinks links;
     timed("editor: the links of all favorites", [&] { links = SavedLinks(index); });
     timed("editor: one look-up", [&] { links.favoritesWith(index.url(kFavorites / 2)); });
@@ -340,12 +343,12 @@ int main(int argc, char* argv[]) {
     host.resize(800, 600);
     QWidget pages(&host);
     pages.setGeometry(0, 40, 800, 540);
-    FindBox box(favorites, categories, &pages, &host);
+    FindBox box(favorites, &pages, &host);
     host.show();
     timed("find box: first opening", [&] { box.open(QStringLiteral("x")); });
     box.dismiss();
     typing(host, box, index);
-    editorOpening(favorites, categories);
+    editorOpening(store, favorites);
     machineStalls();
 
     const int at = int(args.indexOf(QStringLiteral("--links")));

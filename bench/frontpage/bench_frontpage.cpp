@@ -5,6 +5,7 @@
 // Timed from the hotkey's handler (the front window read, the editor made and shown) to the
 // moment the editor's URL field holds the page's address; the time the editor took to show is
 // printed beside it. Usage: bench/frontpage/run.sh [build-folder] (on a virtual display).
+#include "FavoriteStore.h"
 #include "BrowserAddress.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteRecord.h"
@@ -141,11 +142,11 @@ double median(std::vector<double> v) {
 
 // One Ctrl+D: what the hotkey's handler does, then the editor shown until its URL field holds
 // expected. The time to the shown editor goes to shownMs. -1 when the address does not come.
-double ctrlD(FavoriteCatalog& favorites, const QStringList& categories, const QString& expected, double& shownMs) {
+double ctrlD(FavoriteStore& store, FavoriteCatalog& favorites, const QString& expected, double& shownMs) {
     QElapsedTimer clock;
     clock.start();
     HoldFrontBrowser(2000);
-    TFrmEdtFav editor(nullptr, favorites, categories, nullptr);
+    TFrmEdtFav editor(nullptr, store, favorites, nullptr);
     editor.show();
     shownMs = double(clock.nsecsElapsed()) / 1e6;
     auto* url = editor.findChild<QLineEdit*>(QStringLiteral("EdtUrl"));
@@ -184,8 +185,11 @@ int main(int argc, char** argv) {
         for (int count : {0, 100000}) {
             QTemporaryDir folder, home;
             setProgramFolderForTesting(folder.path());
-            const QStringList categories = makeFavorites(folder.path(), count);
-            FavoriteCatalog favorites;
+            makeFavorites(folder.path(), count);
+            // As at a start: the store reads the categories and begins reading the IDs.
+            FavoriteStore store;
+            store.load();
+            FavoriteCatalog favorites(store);
 
             const QString page = QStringLiteral("%1-%2").arg(browser).arg(count);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
             std::vector<double> times, shown;
             for (int i = 0; i < 6; ++i) {
                 double shownMs = 0;
-                times.push_back(ctrlD(favorites, categories, server.url(page), shownMs));
+                times.push_back(ctrlD(store, favorites, server.url(page), shownMs));
                 shown.push_back(shownMs);
                 QTest::qWait(500);
             }

@@ -5,6 +5,8 @@
 // the peak memory of the process while it is made.
 // Run by hand: build/bin/bench_import (BENCH_WRITE_FOLDERS=1: the 16,000 folders are imported
 // too, which makes 16,000 pages).
+#include "FavoriteCatalog.h"
+#include "FavoriteStore.h"
 #include "BookmarkExport.h"
 #include "ImportWrite.h"
 #include "ProgramFolder.h"
@@ -154,8 +156,10 @@ void resetPeak() {
 void run(const QString& label, const QString& source, const QString& home, bool write = true) {
     QTemporaryDir folder;
     setProgramFolderForTesting(folder.path());
-    QStringList categories;
-    TFrmFav main(categories);
+    FavoriteStore store;
+    FavoriteCatalog favorites(store);
+    const QStringList& categories = store.categories();
+    TFrmFav main(store, favorites);
     main.FormCreate();
     main.show();
 
@@ -183,7 +187,7 @@ void run(const QString& label, const QString& source, const QString& home, bool 
     timer.restart();
     int added = 0;
     if (ok && dialog.plan())
-        added = WriteImport(*dialog.plan(), false, main);
+        added = WriteImport(*dialog.plan(), false, store);
     QApplication::processEvents();
     const qint64 import = timer.elapsed();
     std::printf("%-10s preview %5lld ms   import %5lld ms   %d favorites in %d categories\n", qPrintable(label),

@@ -53,8 +53,8 @@ GlobalHotkey* PinletApp::hotkey() const { return m_hotkey; }
 void PinletApp::start(bool startHidden) {
     // Reading many favorites takes longer than building the windows: it begins first.
     EarlyLoad early = EarlyLoad::begin();
-    m_main = std::make_unique<TFrmFav>(m_categoryList, this);
-    m_editors = std::make_unique<EditorOpener>(m_main.get(), m_main->favorites(), m_categoryList);
+    m_main = std::make_unique<TFrmFav>(m_store, m_favorites, this);
+    m_editors = std::make_unique<EditorOpener>(m_main.get(), m_store, m_favorites);
     connect(m_editors.get(), &EditorOpener::videoPageRequested, this, &PinletApp::openVideoPage);
     connectMainWindow();
     m_main->FormCreate(std::move(early));
@@ -84,18 +84,6 @@ void PinletApp::connectMainWindow() {
             m_dropZone->raise();
         }
     });
-    connect(main, &TFrmFav::categoryAdded, this, [this](int position, const QString& name) {
-        if (m_dropZone)
-            m_dropZone->itemAdded(position, name);
-    });
-    connect(main, &TFrmFav::categoryRenamed, this, [this](int position, const QString& name) {
-        if (m_dropZone)
-            m_dropZone->itemRenamed(position, name);
-    });
-    connect(main, &TFrmFav::categoryRemoved, this, [this](int position) {
-        if (m_dropZone)
-            m_dropZone->itemRemoved(position);
-    });
     connect(main, &TFrmFav::editorRequested, this,
             [this](const EditorRequest& request) { m_editors->open(m_main.get(), request); });
     connect(main, &TFrmFav::dataDropped, this, [this](const QMimeData* data) {
@@ -117,7 +105,7 @@ void PinletApp::connectMainWindow() {
 
 void PinletApp::makeDropZone() {
     delete m_dropZone;
-    m_dropZone = new TFrmMain(m_main.get(), *m_editors, m_categoryList);
+    m_dropZone = new TFrmMain(m_main.get(), *m_editors, m_store);
     m_dropZone->show();
 }
 
@@ -215,14 +203,14 @@ void PinletApp::importBookmarks(const QString& source) {
     QStringList existing;
     if (!runGuarded([&] { existing = LiveFavoriteUrls(); }))
         return;
-    TFrmImport dialog(m_categoryList, existing, m_main.get());
+    TFrmImport dialog(m_store.categories(), existing, m_main.get());
     // A source that cannot be read has been reported; nothing is offered, nothing added.
     if (!source.isEmpty() && !dialog.loadSource(source, QDir::homePath()))
         return;
     if (dialog.exec() != QDialog::Accepted || !dialog.plan())
         return;
     int added = 0;
-    if (!runGuarded([&] { added = WriteImport(*dialog.plan(), dialog.keepDuplicates(), *m_main); }))
+    if (!runGuarded([&] { added = WriteImport(*dialog.plan(), dialog.keepDuplicates(), m_store); }))
         return;
     Dialogs::instance().messageBox(
         m_main.get(),
@@ -241,7 +229,7 @@ void PinletApp::exportBookmarks(const QString& path) {
     if (target.isEmpty())
         return;
     int written = 0;
-    if (!runGuarded([&] { written = bookmarkexport::exportFavorites(target, m_categoryList); }))
+    if (!runGuarded([&] { written = bookmarkexport::exportFavorites(target, m_store.categories()); }))
         return;
     Dialogs::instance().messageBox(
         m_main.get(), QStringLiteral("%1 favorites were written to %2.").arg(QString::number(written), target),
@@ -250,7 +238,7 @@ void PinletApp::exportBookmarks(const QString& path) {
 
 void PinletApp::openLinkCheck() {
     if (!m_linkCheck) {
-        m_linkCheck = std::make_unique<LinkCheckWindow>(m_main->favorites(), m_categoryList);
+        m_linkCheck = std::make_unique<LinkCheckWindow>(m_store, m_favorites);
         LinkCheckWindow* check = m_linkCheck.get();
         // Each favorite of the list is opened, edited and deleted as its button's menu does it.
         connect(check, &LinkCheckWindow::openRequested, this, [this](const QString& link) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FavoriteCatalog.h"
+#include "FavoriteStore.h"
 #include "MainWindowHost.h"
 
 #include <QObject>
@@ -68,13 +70,14 @@ private:
     void tellHotkeyUnavailable();
     void connectMainWindow();
 
-    // Declared first so that they go last: the other windows refer to the main window.
+    // Declared first so that they go last: every window follows the store, and the other
+    // windows refer to the main window.
+    FavoriteStore m_store;
+    FavoriteCatalog m_favorites{m_store};
     std::unique_ptr<TFrmFav> m_main;
     std::unique_ptr<EditorOpener> m_editors;
     std::unique_ptr<TFrmAbout> m_aboutBox;
     std::unique_ptr<TYoutb> m_videoPage;
-    // The category names in page order, for every window that shows or changes categories.
-    QStringList m_categoryList;
     std::unique_ptr<LinkCheckWindow> m_linkCheck;
     QPointer<TFrmMain> m_dropZone;
     QPointer<HelpMenu> m_helpMenu;

@@ -3,12 +3,11 @@
 #include "TFrmEdtFav.h"
 #include "TFrmFav.h"
 
-EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
-                           QObject* parent)
-    : QObject(parent), m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {}
+EditorOpener::EditorOpener(TFrmFav* mainWindow, FavoriteStore& store, FavoriteCatalog& favorites, QObject* parent)
+    : QObject(parent), m_main(mainWindow), m_store(store), m_favorites(favorites) {}
 
 int EditorOpener::open(QWidget* owner, const EditorRequest& request) {
-    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_favorites, m_categoryList, owner);
+    QPointer<TFrmEdtFav> editor = new TFrmEdtFav(m_main, m_store, m_favorites, owner);
     connect(editor, &TFrmEdtFav::videoPageRequested, this, &EditorOpener::videoPageRequested);
     static_cast<EditorRequest&>(*editor) = request;
     const int result = editor->exec();

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class FavoriteCatalog;
+class FavoriteStore;
 class QWidget;
 class TFrmFav;
 
@@ -16,8 +17,7 @@ class TFrmFav;
 class EditorOpener : public QObject {
     Q_OBJECT
 public:
-    EditorOpener(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList,
-                 QObject* parent = nullptr);
+    EditorOpener(TFrmFav* mainWindow, FavoriteStore& store, FavoriteCatalog& favorites, QObject* parent = nullptr);
 
     // An editor owned by owner, for what request asks.
     int open(QWidget* owner, const EditorRequest& request = {});
@@ -29,6 +29,6 @@ signals:
 
 private:
     QPointer<TFrmFav> m_main;
+    FavoriteStore& m_store;
     FavoriteCatalog& m_favorites;
-    const QStringList& m_categoryList;
 };

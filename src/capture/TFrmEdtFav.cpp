@@ -6,6 +6,7 @@
 #include "FavButton.h"
 #include "FavHint.h"
 #include "FavoriteCatalog.h"
+#include "FavoriteStore.h"
 #include "FileText.h"
 #include "FrontPage.h"
 #include "LinkSources.h"
@@ -37,17 +38,18 @@ void placeLabel(QLabel* label, QWidget* field, int left) {
     label->move(std::min(x, f.x() - label->width() - 1), f.y() + (f.height() - label->height()) / 2);
 }
 constexpr int kHeight = 236;
-constexpr int kEditCaptionBytes = 10;
 constexpr QRect kDuplicateLine(64, 93, 409, 19);
 } // namespace
 
-TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner)
+TFrmEdtFav::TFrmEdtFav(TFrmFav* mainWindow, FavoriteStore& store, FavoriteCatalog& favorites, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint),
-      m_main(mainWindow), m_favorites(favorites), m_categoryList(CategoryList) {
+      m_main(mainWindow), m_store(store), m_favorites(favorites), m_categoryList(store.categories()) {
     setObjectName(QStringLiteral("FrmEdtFav"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     createControls();
+    // The favorites are read on another thread the first time: the line follows when they are.
+    connect(&favorites, &FavoriteCatalog::ready, this, &TFrmEdtFav::showDuplicate);
     FormCreate();
 }
 
@@ -161,6 +163,12 @@ void TFrmEdtFav::FormShow() {
     m_btnApd->setVisible(!EditMode);
     setWindowTitle(EditMode ? QStringLiteral("Edit") : QStringLiteral("Add a Favorite"));
     m_cmbCate->clear();
+    // Categories another program added or removed meanwhile are in the list. A settings file
+    // that cannot be read now is said when the favorite is saved.
+    try {
+        m_store.checkCategories();
+    } catch (const std::exception&) {
+    }
     m_cmbCate->addItems(m_categoryList);
     m_cmbCate->setCurrentIndex(-1);
     if (!EditMode) {
@@ -247,10 +255,9 @@ void TFrmEdtFav::EdtUrlChange() { m_btnDownload->setEnabled(CanDownloadVideo(m_e
 void TFrmEdtFav::showDuplicate() {
     QList<int> same;
     try {
-        // Another editor or window may have written since this one showed; when nothing did,
-        // this looks only at the file's stamp.
-        m_favorites.refresh(m_categoryList);
-        same = m_favorites.links().favoritesWith(m_edtUrl->text());
+        // Without waiting for a first read of many favorites: the line comes when they are read.
+        if (m_favorites.refreshSoon())
+            same = m_favorites.links().favoritesWith(m_edtUrl->text());
     } catch (const std::exception&) {
         // Only a hint: a file that cannot be read now says so when the favorite is saved.
     }
@@ -305,19 +312,16 @@ void TFrmEdtFav::BtnApdClick() {
     int position = -1;
     if (!m_main || !takeCategory(category, position))
         return;
-    if (position < 0) {
-        position = m_main->CreateCategory(category);
-        if (position < 0)
-            return; // New category refused the name and said why
-    }
+    if (position < 0 && !createCategory(category))
+        return;
     FavoriteRecord rec;
-    rec.setId(NextFavoriteID());
+    rec.setId(m_store.NextFavoriteID());
     rec.setCategory(category);
     rec.setName(m_edtName->text());
     rec.setUrl(m_edtUrl->text());
     rec.setComment(m_edtComment->text());
-    AppendFavorite(rec);
-    m_main->AddFavoriteButton(position, rec);
+    // Its button comes as the store announces it.
+    m_store.AppendFavorite(rec);
     accept();
 }
 
@@ -335,23 +339,20 @@ void TFrmEdtFav::BtnEdtClick() {
     edited.setComment(m_edtComment->text());
     const bool moved = edited.category() != old;
     // The page exists before the record names it: a failure in between loses no favorite.
-    if (moved && position < 0) {
-        position = m_main->CreateCategory(category);
-        if (position < 0)
-            return;
-    }
-    OverwriteFavorite(RecordNo, edited);
-    FavButton* button = m_main->favoriteButton(FavID);
-    if (!moved) {
-        if (button)
-            button->setFavorite(filetext::cutText(edited.name(), kEditCaptionBytes),
-                                MakeFavHint(edited.name(), edited.url(), edited.comment()), edited.url());
-        accept();
+    if (moved && position < 0 && !createCategory(category))
         return;
-    }
-    delete button;
-    m_main->AddFavoriteButton(position, edited);
+    m_store.OverwriteFavorite(RecordNo, edited);
     accept();
+}
+
+bool TFrmEdtFav::createCategory(const QString& name) {
+    // A name taken meanwhile (in another letter case) is the page the favorite goes to.
+    const CategoryProblem problem = m_store.AddCategory(name);
+    if (problem.ok() || problem.kind == CategoryProblem::Exists)
+        return true;
+    Dialogs::instance().messageBox(nullptr, problem.text, QStringLiteral("Error"), Dialogs::Icon::Warning,
+                                   Dialogs::Buttons::Ok);
+    return false;
 }
 
 void TFrmEdtFav::BtnCancelClick() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class FavoriteCatalog;
+class FavoriteStore;
 class FrontPage;
 class QComboBox;
 class QGroupBox;
@@ -25,7 +26,7 @@ class TFrmEdtFav : public QDialog, public EditorRequest {
 public:
     // mainWindow receives the new or moved buttons; favorites tell which ones a link repeats;
     // owner is the opening window.
-    TFrmEdtFav(TFrmFav* mainWindow, FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* owner);
+    TFrmEdtFav(TFrmFav* mainWindow, FavoriteStore& store, FavoriteCatalog& favorites, QWidget* owner);
 
     void FormCreate();
     void FormShow();
@@ -51,6 +52,8 @@ private:
     void createControls();
     void setFields(const QString& name, const QString& comment, const QString& url);
     // The category box's choice; false (after telling the user) when it cannot be saved.
+    // A new category of that name; false when the name is refused (after saying why).
+    bool createCategory(const QString& name);
     bool takeCategory(QString& name, int& position);
     // Says, below the URL field, which favorite already has the link typed there.
     void showDuplicate();
@@ -76,6 +79,7 @@ private:
     // Add was pressed while the page's address was on its way: it is done once the address is there.
     bool m_addWhenAddressComes = false;
     QPointer<FrontPage> m_frontPage;
+    FavoriteStore& m_store;
     FavoriteCatalog& m_favorites;
     const QStringList& m_categoryList;
 };

@@ -3,6 +3,7 @@
 #include "DropZoneImage.h"
 #include "EditorOpener.h"
 #include "ErrorReport.h"
+#include "FavoriteStore.h"
 #include "LinkSources.h"
 #include "Store.h"
 #include "TFrmFav.h"
@@ -31,9 +32,9 @@ void TFrmMain::setQuit(std::function<void()> quit) {
     quitFunction() = std::move(quit);
 }
 
-TFrmMain::TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, QStringList& CategoryList)
+TFrmMain::TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, FavoriteStore& store)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_main(mainWindow),
-      m_editors(&editors), m_categoryList(CategoryList) {
+      m_editors(&editors), m_categoryList(store.categories()) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("DropZone"));
     setAccessibleName(QStringLiteral("DropZone"));
@@ -68,11 +69,11 @@ TFrmMain::TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, QStringList& Cate
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     add("Exit", QStringLiteral("&Exit"), &TFrmMain::ExitClick);
 
+    connect(&store, &FavoriteStore::categoryAdded, this, &TFrmMain::itemAdded);
+    connect(&store, &FavoriteStore::categoryRenamed, this, &TFrmMain::itemRenamed);
+    connect(&store, &FavoriteStore::categoryRemoved, this, &TFrmMain::itemRemoved);
+    connect(&store, &FavoriteStore::categoriesReloaded, this, &TFrmMain::fillAddTo);
     FormCreate();
-}
-
-TFrmMain::~TFrmMain() {
-    FormDestroy();
 }
 
 void TFrmMain::FormCreate() {
@@ -81,14 +82,14 @@ void TFrmMain::FormCreate() {
     connect(m_image, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popupMenu1->popup(m_image->mapToGlobal(pos)); });
     setFixedSize(48, 48);
-    ReadCategories(m_categoryList);
-    for (int i = 0; i < m_categoryList.size(); ++i)
-        makeAddToItem(i, m_categoryList[i]);
+    fillAddTo();
     setAcceptDrops(true);
 }
 
-void TFrmMain::FormDestroy() {
-    m_categoryList.clear();
+void TFrmMain::fillAddTo() {
+    qDeleteAll(m_addTo->actions());
+    for (int i = 0; i < m_categoryList.size(); ++i)
+        makeAddToItem(i, m_categoryList[i]);
 }
 
 void TFrmMain::FormShow() {

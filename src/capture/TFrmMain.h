@@ -9,16 +9,16 @@ class QAction;
 class QLabel;
 class QMenu;
 class EditorOpener;
+class FavoriteStore;
 class TFrmFav;
 
 // The DropZone: a small frameless window on top of all others, showing only its picture.
 // Files and links dropped on it, a double-click and its "Add to" menu open the favorite editor.
-// Its creation fills CategoryList, and its end empties it.
+// "Add to" lists the store's categories and follows its announcements.
 class TFrmMain : public QWidget {
     Q_OBJECT
 public:
-    TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, QStringList& CategoryList);
-    ~TFrmMain() override;
+    TFrmMain(TFrmFav* mainWindow, EditorOpener& editors, FavoriteStore& store);
 
     QLabel* image() const { return m_image; }
     QMenu* popupMenu() const { return m_popupMenu1; }
@@ -26,13 +26,12 @@ public:
 
     void FormCreate();
     void FormShow();
-    void FormDestroy();
     void Image1DblClick();
     void AddToMenuClick(QAction* item);
     void ShowFavClick();
     void Hide1Click();
     void ExitClick();
-    // Keeping "Add to" in step with CategoryList: item i is named "AddTo" + i.
+    // Keeping "Add to" in step with the categories: item i is named "AddTo" + i.
     void itemAdded(int position, const QString& name);
     void itemRenamed(int position, const QString& name);
     void itemRemoved(int position);
@@ -47,11 +46,12 @@ protected:
 
 private:
     QAction* makeAddToItem(int position, const QString& name);
+    void fillAddTo();
     void renumberItems();
 
     QPointer<TFrmFav> m_main;
     QPointer<EditorOpener> m_editors;
-    QStringList& m_categoryList;
+    const QStringList& m_categoryList;
     QLabel* m_image = nullptr;
     QMenu* m_popupMenu1 = nullptr;
     QMenu* m_addTo = nullptr;

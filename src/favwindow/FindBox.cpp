@@ -17,8 +17,8 @@ constexpr int kMargin = 8;
 constexpr int kHeight = 320;
 } // namespace
 
-FindBox::FindBox(FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* over, QWidget* parent)
-    : QFrame(parent), m_over(over), m_favorites(favorites), m_categoryList(CategoryList), m_search(favorites.index()) {
+FindBox::FindBox(FavoriteCatalog& favorites, QWidget* over, QWidget* parent)
+    : QFrame(parent), m_over(over), m_favorites(favorites), m_search(favorites.index()) {
     setObjectName(QStringLiteral("FindBox"));
     setAccessibleName(QStringLiteral("Find a favorite"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
@@ -73,7 +73,7 @@ void FindBox::open(const QString& typed) {
     if (!isVisible()) {
         m_focusBefore = window()->focusWidget();
         // A file that cannot be read is reported; the box still opens, listing nothing.
-        runGuarded([this] { m_favorites.refresh(m_categoryList); });
+        runGuarded([this] { m_favorites.refresh(); });
         place();
         show();
         raise();

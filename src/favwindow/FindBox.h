@@ -21,7 +21,7 @@ public:
     static constexpr int kShown = 100;
 
     // The box lies over `over`, a child of parent like the box itself, and finds among favorites.
-    FindBox(FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* over, QWidget* parent);
+    FindBox(FavoriteCatalog& favorites, QWidget* over, QWidget* parent);
 
     // Whether the text of a key that reaches the window opens the box: printable, not a blank.
     static bool opensWith(const QString& text);
@@ -55,7 +55,6 @@ private:
     QLabel* m_count = nullptr;
     FindResults* m_results = nullptr;
     FavoriteCatalog& m_favorites;
-    const QStringList& m_categoryList;
     FavoriteSearch m_search;
     QPointer<QWidget> m_focusBefore;
 };

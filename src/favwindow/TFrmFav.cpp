@@ -8,6 +8,7 @@
 #include "ErrorReport.h"
 #include "FavButton.h"
 #include "FavHint.h"
+#include "FavoriteStore.h"
 #include "FileText.h"
 #include "FindBox.h"
 #include "LoadPlan.h"
@@ -70,6 +71,9 @@ std::function<void(int)>& processExit() {
     return f;
 }
 
+// An edited favorite's button shows the first ten bytes of its name.
+constexpr int kEditCaptionBytes = 10;
+
 int screenWidth() {
     const QScreen* screen = QApplication::primaryScreen();
     return screen ? screen->geometry().width() : 0;
@@ -77,8 +81,8 @@ int screenWidth() {
 
 } // namespace
 
-TFrmFav::TFrmFav(QStringList& CategoryList, MainWindowHost* host, QWidget* parent)
-    : QMainWindow(parent), m_categoryList(CategoryList), m_host(host) {
+TFrmFav::TFrmFav(FavoriteStore& store, FavoriteCatalog& favorites, MainWindowHost* host, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_categoryList(store.categories()), m_host(host), m_favorites(favorites) {
     setObjectName(QStringLiteral("FrmFav"));
     setWindowIcon(PinletIcon());
     m_fillTimer = new QTimer(this);
@@ -88,6 +92,27 @@ TFrmFav::TFrmFav(QStringList& CategoryList, MainWindowHost* host, QWidget* paren
     createControls();
     createMenus();
     createTray();
+    connect(&store, &FavoriteStore::categoryAdded, this, [this](int i) { pageAdded(i); });
+    connect(&store, &FavoriteStore::categoryRenamed, this, &TFrmFav::pageRenamed);
+    connect(&store, &FavoriteStore::categoryRemoved, this, &TFrmFav::pageRemoved);
+    connect(&store, &FavoriteStore::favoriteAdded, this, [this](int, const FavoriteRecord& record) {
+        if (const int page = m_store.pageOf(record); page >= 0)
+            AddFavoriteButton(page, record);
+    });
+    connect(&store, &FavoriteStore::favoritesAdded, this, [this](int, const std::vector<FavoriteRecord>& records) {
+        QList<QPair<int, FavoriteRecord>> buttons;
+        buttons.reserve(qsizetype(records.size()));
+        for (const FavoriteRecord& record : records)
+            if (const int page = m_store.pageOf(record); page >= 0)
+                buttons.append({page, record});
+        AddFavoriteButtons(buttons);
+    });
+    connect(&store, &FavoriteStore::favoriteChanged, this,
+            [this](int, const FavoriteRecord& before, const FavoriteRecord& after) { favoriteChanged(before, after); });
+    connect(&store, &FavoriteStore::favoriteRemoved, this,
+            [this](int, const FavoriteRecord& before) { delete favoriteButton(before.id()); });
+    connect(&store, &FavoriteStore::favoritesReloaded, this, &TFrmFav::RelayoutButtons);
+    connect(&store, &FavoriteStore::categoriesReloaded, this, &TFrmFav::rebuildPages);
 }
 
 void TFrmFav::setProcessExit(std::function<void(int)> exitFunction) { processExit() = std::move(exitFunction); }
@@ -172,7 +197,7 @@ void TFrmFav::createControls() {
     m_firstStartHint->hide();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this] { placeFirstStartHint(); });
 
-    m_findBox = new FindBox(m_favorites, m_categoryList, m_pageControl, this);
+    m_findBox = new FindBox(m_favorites, m_pageControl, this);
     connect(m_findBox, &FindBox::favoriteChosen, this, &TFrmFav::OpenFavorite);
     auto* find = new QAction(this);
     find->setObjectName(QStringLiteral("FindFavorite"));
@@ -246,20 +271,15 @@ void TFrmFav::createTray() {
 void TFrmFav::FormCreate(EarlyLoad early) {
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
-        runGuarded([] { FinishInterruptedRename(); });
-        // With a DropZone, its creation reads the categories; standing alone, the window does.
-        if (isSignalConnected(QMetaMethod::fromSignal(&TFrmFav::dropZoneRequested)))
-            emit dropZoneRequested();
-        else
-            ReadCategories(m_categoryList);
+        m_store.load();
+        emit dropZoneRequested();
         setWindowTitle(product::Name);
-        CreateFavDataWhenMissing();
         NewWindowMode = settings::newWindow(configFile().load());
         resize(580, 390);
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
         // A settings file that cannot be written (read-only) is said once; the favorites still show.
-        m_startWriteFailed = !runGuarded([&] { WriteCategories(m_categoryList); });
+        m_startWriteFailed = !runGuarded([&] { m_store.ResetSlotCounters(); });
         // The favorites are read on another thread while the pages are built.
         SlotCounters counters(configFile().load(), m_categoryList);
         std::future<LoadPlan> plan =
@@ -509,13 +529,7 @@ FavButton* TFrmFav::AddFavoriteButton(int i, const FavoriteRecord& CurrentFavori
         layout = m_load->layout();
         box = i < m_loadBoxes.size() ? m_loadBoxes[i] : buttonBox(i);
     } else {
-        const QString category = m_categoryList.value(i);
-        const IniFile ini = configFile();
-        IniDocument doc = ini.load();
-        n = settings::slotCounter(doc, category);
-        settings::setSlotCounter(doc, category, n + 1);
-        ini.save(doc);
-        layout = settings::layout(doc);
+        n = m_store.TakeSlot(i, &layout);
         box = buttonBox(i);
     }
     m_buttonPitch = layout.buttonWidth() + layout.effectiveB2BWidth();
@@ -573,7 +587,7 @@ void TFrmFav::RelayoutButtons() {
     // The page control comes back whatever happens to the rebuild.
     const auto showAgain = qScopeGuard([this] { m_pageControl->show(); });
     DestroyFavoriteButtons();
-    WriteCategories(m_categoryList);
+    m_store.ResetSlotCounters();
     LoadFavoriteButtons();
     m_pageControl->show();
     const int i = CurrentCategoryIndex;
@@ -643,7 +657,7 @@ void TFrmFav::MenuEditFavClick() {
 }
 
 void TFrmFav::EditFavorite(qint32 id) {
-    const FoundFavorite found = id < 0 ? FoundFavorite{} : FindFavoriteById(id);
+    const FoundFavorite found = m_store.FindFavoriteById(id);
     if (found.count == 0) {
         Dialogs::instance().messageBox(nullptr, QStringLiteral("ERROR\uFF1AFile not found"), QStringLiteral("ERROR"),
                                        Dialogs::Icon::Error, Dialogs::Buttons::Ok);
@@ -665,17 +679,25 @@ void TFrmFav::MenuRemoveFavClick() {
 }
 
 void TFrmFav::RemoveFavorite(qint32 id) {
-    FoundFavorite found = id < 0 ? FoundFavorite{} : FindFavoriteById(id);
-    if (found.count == 0) {
+    // Its button goes as the store announces the removal.
+    if (!m_store.RemoveFavorite(id))
         Dialogs::instance().messageBox(nullptr, QStringLiteral("File not found"), QStringLiteral("Error"),
                                        Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
+}
+
+void TFrmFav::favoriteChanged(const FavoriteRecord& before, const FavoriteRecord& after) {
+    // A button still waiting for its page is made first, so that it never shows later.
+    FavButton* button = favoriteButton(before.id());
+    if (after.id() == before.id() && after.bytes(FavoriteRecord::Field::Category) ==
+                                         before.bytes(FavoriteRecord::Field::Category)) {
+        if (button)
+            button->setFavorite(filetext::cutText(after.name(), kEditCaptionBytes),
+                                MakeFavHint(after.name(), after.url(), after.comment()), after.url());
         return;
     }
-    // Only the ID changes: the record keeps its place and its other bytes.
-    found.CurrentFavorite.setId(-1);
-    OverwriteFavorite(found.count, found.CurrentFavorite);
-    // A button still waiting for its page is made first, so that it never shows later.
-    delete favoriteButton(id);
+    delete button;
+    if (const int page = after.id() >= 0 ? m_store.pageOf(after) : -1; page >= 0)
+        AddFavoriteButton(page, after);
 }
 
 void TFrmFav::hotykey() {
@@ -708,34 +730,12 @@ bool TFrmFav::SBtnNewCateClick(const QString& PresetCategoryName) {
     const QString name = preset
                              ? PresetCategoryName
                              : Dialogs::instance().inputBox(this, QStringLiteral("New Category"), QString(), QString());
-    // A preset name that exists already is taken as it is, without a word.
-    if (name.isEmpty() || refused(AddCategory(name, m_categoryList), !preset))
-        return false;
-    const int i = m_categoryList.size() - 1;
-    BuildCategoryPage(i, false);
-    emit categoryAdded(i, name);
-    return true;
+    // A preset name that exists already is taken as it is, without a word. The page comes as
+    // the store announces the category.
+    return !name.isEmpty() && !refused(m_store.AddCategory(name), !preset);
 }
 
-int TFrmFav::CreateCategory(const QString& name) {
-    SBtnNewCateClick(name);
-    for (int i = 0; i < m_categoryList.size(); ++i)
-        if (m_categoryList[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QList<int> TFrmFav::CreateCategories(const QStringList& names) {
-    if (names.isEmpty() || refused(AddCategories(names, m_categoryList), true))
-        return {};
-    QList<int> positions;
-    for (int i = m_categoryList.size() - names.size(); i < m_categoryList.size(); ++i) {
-        BuildCategoryPage(i, false);
-        emit categoryAdded(i, m_categoryList.at(i));
-        positions.append(i);
-    }
-    return positions;
-}
+void TFrmFav::pageAdded(int i) { BuildCategoryPage(i, false); }
 
 void TFrmFav::Edit1Click() { RenameCategory(); }
 
@@ -749,13 +749,16 @@ void TFrmFav::RenameCategory() {
     if (newName == oldName || newName.isEmpty())
         return;
     // The files first: a failed write leaves the window as it was.
-    if (refused(::RenameCategory(oldName, newName, m_categoryList), true))
-        return;
-    emit categoryRenamed(i, newName);
+    refused(m_store.RenameCategory(i, newName), true);
+}
+
+void TFrmFav::pageRenamed(int i, const QString& name) {
     QWidget* page = m_pageControl->widget(i);
-    page->setProperty("caption", newName);
-    page->setAccessibleName(newName);
-    m_pageControl->setTabText(i, PlainButtonText(newName));
+    if (!page)
+        return;
+    page->setProperty("caption", name);
+    page->setAccessibleName(name);
+    m_pageControl->setTabText(i, PlainButtonText(name));
 }
 
 void TFrmFav::SBtnRemoveCateClick() {
@@ -772,16 +775,37 @@ void TFrmFav::SBtnRemoveCateClick() {
                                        QStringLiteral("Delete Confirmation"), Dialogs::Icon::Warning,
                                        Dialogs::Buttons::OkCancel) != Dialogs::Ok)
         return;
+    // The page goes as the store announces it, also when the settings file cannot be written.
+    m_store.RemoveCategory(i);
+}
+
+void TFrmFav::pageRemoved(int i) {
     QWidget* page = m_pageControl->widget(i);
+    if (!page)
+        return;
     m_pageControl->removeTab(i);
     delete page;
     // The page after it becomes active; after the last one, the first.
     if (m_pageControl->count() > 0)
         m_pageControl->setCurrentIndex(i < m_pageControl->count() ? i : 0);
     renumberPages(i);
-    // The DropZone follows even when the settings file cannot be written.
-    const auto tellDropZone = qScopeGuard([this, i] { emit categoryRemoved(i); });
-    RemoveCategory(i, m_categoryList);
+}
+
+void TFrmFav::rebuildPages() {
+    // Another program changed the categories: the pages are made again from the store's list.
+    const int current = m_pageControl->currentIndex();
+    DestroyFavoriteButtons();
+    while (m_pageControl->count() > 0) {
+        QWidget* page = m_pageControl->widget(0);
+        m_pageControl->removeTab(0);
+        delete page;
+    }
+    for (int i = 0; i < m_categoryList.size(); ++i)
+        BuildCategoryPage(i, false);
+    m_store.ResetSlotCounters();
+    LoadFavoriteButtons();
+    if (current >= 0 && current < m_pageControl->count())
+        m_pageControl->setCurrentIndex(current);
 }
 
 void TFrmFav::renumberPages(int from) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ButtonBox;
+class FavoriteStore;
 class FindBox;
 struct CategoryProblem;
 class IniDocument;
@@ -29,15 +30,15 @@ class QToolButton;
 class QAction;
 class QSystemTrayIcon;
 
-// The main window: one tab page per category, each with a box of favorite buttons. What it
-// needs of other windows it asks for by its signals; its owner connects them and then runs
+// The main window: one tab page per category, each with a box of favorite buttons. It changes
+// categories and favorites through the store and shows them as the store announces them. What
+// it needs of other windows it asks for by its signals; its owner connects them and then runs
 // FormCreate. Without a host it stands alone: no DropZone, and it takes no drops.
 class TFrmFav : public QMainWindow {
     Q_OBJECT
 public:
-    // CategoryList: the category names in page order, kept by the window's maker for every
-    // window that shows or changes categories.
-    explicit TFrmFav(QStringList& CategoryList, MainWindowHost* host = nullptr, QWidget* parent = nullptr);
+    // favorites: the store's favorites as the find box looks them up.
+    TFrmFav(FavoriteStore& store, FavoriteCatalog& favorites, MainWindowHost* host = nullptr, QWidget* parent = nullptr);
     ~TFrmFav() override;
 
     // In-memory settings, read at start and changed by the options dialog's OK: whether
@@ -90,9 +91,8 @@ public:
     void RemoveFavorite(qint32 id);
     // The find box over the pages: a printable key that no control takes, or Ctrl+F, opens it.
     FindBox* findBox() const { return m_findBox; }
-    // The favorites as the find box looks them up; the editors and the link check share them.
-    FavoriteCatalog& favorites() { return m_favorites; }
-    QStringList& categoryList() const { return m_categoryList; }
+    // The category names in page order, as the store holds them.
+    const QStringList& categoryList() const { return m_categoryList; }
     // The hotkey was pressed: an add-mode editor.
     void hotykey();
     // The favorite button on which the favorite menu was opened last.
@@ -105,12 +105,6 @@ public:
     // New category: asks for the name, or takes PresetCategoryName when it is not empty (and then
     // says nothing when the name exists). Returns CategoryCreated: whether this call made one.
     bool SBtnNewCateClick(const QString& PresetCategoryName = QString());
-    // New category without asking for the name (and without a message when it exists): the
-    // page of that name, made when needed; -1 when the name is refused (after saying why).
-    int CreateCategory(const QString& name);
-    // Many new categories at once (an import), appended in one write of the settings file; an
-    // empty list when any name is refused or taken (after saying why).
-    QList<int> CreateCategories(const QStringList& names);
     void SBtnRemoveCateClick();
     void Edit1Click();
     void RenameCategory();
@@ -143,15 +137,11 @@ public:
     static void setProcessExit(std::function<void(int)> exitFunction);
 
 signals:
-    // The first step of FormCreate: the DropZone is made now (its creation reads the categories).
+    // A step of FormCreate, once the categories are read: the DropZone is made now.
     void dropZoneRequested();
     // The DropZone goes to its saved place and shows its picture.
     void dropZonePlaced(QPoint topLeft);
     void showDropZoneRequested();
-    // Pages came, changed their name or went; the DropZone's "Add to" follows.
-    void categoryAdded(int position, const QString& name);
-    void categoryRenamed(int position, const QString& name);
-    void categoryRemoved(int position);
     // A favorite editor: add mode, or edit mode on a record found in the file.
     void editorRequested(const EditorRequest& request);
     // Files or links were dropped on the window; data lives only while the signal is handled.
@@ -178,6 +168,12 @@ private:
     void createMenus();
     void createTray();
     void renumberPages(int from);
+    // What the store announces.
+    void pageAdded(int i);
+    void pageRenamed(int i, const QString& name);
+    void pageRemoved(int i);
+    void favoriteChanged(const FavoriteRecord& before, const FavoriteRecord& after);
+    void rebuildPages();
     void placeFirstStartHint();
     // [Size] keys in their order: Height, Width, then Top and Right when a DropZone place is
     // given, then CateID.
@@ -198,9 +194,10 @@ private:
     void materializeInSight(ButtonBox* box);
     void fillShownPage();
 
-    QStringList& m_categoryList;
+    FavoriteStore& m_store;
+    const QStringList& m_categoryList;
     MainWindowHost* m_host = nullptr;
-    FavoriteCatalog m_favorites;
+    FavoriteCatalog& m_favorites;
     QTabWidget* m_pageControl = nullptr;
     FindBox* m_findBox = nullptr;
     QLabel* m_firstStartHint = nullptr; // where to begin, while there is no category

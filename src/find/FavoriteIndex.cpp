@@ -5,61 +5,36 @@
 #include "Store.h"
 #include "TextFold.h"
 
+#include <QFileInfo>
+#include <cstring>
+
 #include <algorithm>
 
-void FavoriteIndex::refresh(const QStringList& categories) {
-    const Stamp now{FavDataWrites(), LookAtFavData()};
-    if (m_stamp != now) {
-        std::vector<int> rewritten;
-        const bool follow = m_stamp && onlyThisRunWrote(*m_stamp, now, rewritten);
-        // Records past the last whole one read are new; one takes the place of a part-record.
-        const int read = m_stamp ? int(m_stamp->look.size / FavoriteRecord::Size) : 0;
-        m_stamp.reset();
-        try {
-            const auto visit = [this](const FavoriteRecord& rec, int count) {
-                if (rec.id() >= 0)
-                    add(rec, count);
-            };
-            if (follow) {
-                for (const int recordNo : rewritten)
-                    ReadFavoritesFrom(
-                        recordNo, [this](const FavoriteRecord& rec, int count) { reread(rec, count); }, 1);
-                ReadFavoritesFrom(read + 1, visit);
-            } else {
-                clear();
-                const qsizetype records = now.look.size / FavoriteRecord::Size;
-                m_entries.reserve(size_t(records));
-                m_bytes.reserve(size_t(records));
-                m_text.reserve(records * 64);
-                m_folded.reserve(records * 64);
-                ReadEveryFavorite(visit);
+void FavoriteIndex::read(const QString& path, const QStringList& categories) {
+    clear();
+    try {
+        const qsizetype records = QFileInfo(path).size() / FavoriteRecord::Size;
+        m_entries.reserve(size_t(records));
+        m_bytes.reserve(size_t(records));
+        m_text.reserve(records * 64);
+        m_folded.reserve(records * 64);
+        FavoriteRecord rec;
+        int count = 0;
+        ReadFavoriteBlocks(path, [&](const char* block, qint64 n) {
+            for (qint64 k = 0; k < n; ++k) {
+                ++count;
+                if (FavoriteRecordView(block + k * FavoriteRecord::Size).id() < 0)
+                    continue;
+                std::memcpy(rec.data(), block + k * FavoriteRecord::Size, FavoriteRecord::Size);
+                add(rec, count);
             }
-        } catch (...) {
-            // Part of a file is no answer: nothing is found rather than some.
-            clear();
-            throw;
-        }
-        m_stamp = now;
+        });
+    } catch (...) {
+        // Part of a file is no answer: nothing is found rather than some.
+        clear();
+        throw;
     }
-    if (categories != m_pages || m_pageOf.size() != m_categories.size())
-        setCategories(categories);
-}
-
-bool FavoriteIndex::onlyThisRunWrote(const Stamp& read, const Stamp& now, std::vector<int>& rewritten) {
-    const int records = int(read.look.size / FavoriteRecord::Size);
-    quint64 writes = read.writes;
-    FavDataLook look = read.look;
-    for (const FavDataChange& change : FavDataChanges()) {
-        if (change.writesAfter <= writes)
-            continue;
-        if (change.writesBefore != writes || change.before != look)
-            return false;
-        for (int n = change.first; n < change.first + change.records && n <= records; ++n)
-            rewritten.push_back(n);
-        writes = change.writesAfter;
-        look = change.after;
-    }
-    return writes != read.writes && Stamp{writes, look} == now;
+    setCategories(categories);
 }
 
 void FavoriteIndex::clear() {
@@ -71,7 +46,6 @@ void FavoriteIndex::clear() {
     m_categoryIds.clear();
     m_pageOf.clear();
     m_pages.clear();
-    m_stamp.reset();
     ++m_version;
     ++m_generation;
 }
@@ -83,7 +57,7 @@ void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
     ++m_version;
 }
 
-void FavoriteIndex::reread(const FavoriteRecord& record, int recordNo) {
+void FavoriteIndex::change(const FavoriteRecord& record, int recordNo) {
     const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), recordNo,
                                      [](const Entry& e, int n) { return e.recordNo < n; });
     const auto bytesAt = m_bytes.begin() + (at - m_entries.begin());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Store.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -18,17 +16,20 @@ class FavoriteRecord;
 // pools of UTF-8, and its category as the page that shows it.
 class FavoriteIndex {
 public:
-    // Reads Fav.Dat again when it was written since the last read (by this run or behind its
-    // back) and places every favorite on the page of categories (page captions, in order) whose
-    // name its record holds. When only this run wrote it since, only what it wrote is read.
-    // Throws PinletError when the file cannot be read, leaving the index empty.
-    void refresh(const QStringList& categories);
-    // Forgets everything; the next refresh reads the file.
+    // Reads every live favorite of the favorites file at path and places each on the page of
+    // categories (page captions, in order) whose name its record holds. It touches no shared
+    // state, so another thread may call it. Throws PinletError when the file cannot be read,
+    // leaving the index empty.
+    void read(const QString& path, const QStringList& categories);
+    // Forgets everything.
     void clear();
-    // A favorite as a record holds it; refresh and tests add them this way.
+    // A favorite as a record holds it, past those held; read and tests add them this way.
     void add(const FavoriteRecord& record, int recordNo);
+    // The record at recordNo as it is now in the file: changed, gone (a negative ID) or new.
+    void change(const FavoriteRecord& record, int recordNo);
     // Places the favorites on these pages; a favorite whose category is none of them has no page.
     void setCategories(const QStringList& categories);
+    const QStringList& pageCaptions() const { return m_pages; }
 
     // Every live favorite read, file order; those without a page too.
     int size() const { return int(m_entries.size()); }
@@ -83,22 +84,12 @@ private:
         qsizetype text;
         qsizetype folded;
     };
-    struct Stamp {
-        quint64 writes = 0;
-        FavDataLook look;
-        bool operator==(const Stamp&) const = default;
-    };
-    // Whether only this run wrote the file since it was as `read`, and it is now as `now`; if so,
-    // the records it wrote in place among those read are in rewritten.
-    static bool onlyThisRunWrote(const Stamp& read, const Stamp& now, std::vector<int>& rewritten);
     struct Bytes {
         quint64 name;
         quint64 all;
     };
     // Appends the texts of a favorite to the pools and makes its entry.
     std::pair<Entry, Bytes> entryOf(const FavoriteRecord& record, int recordNo);
-    // The record at recordNo as it is now in the file: changed, gone or back.
-    void reread(const FavoriteRecord& record, int recordNo);
     QString text(int i, int field) const;
 
     std::vector<Entry> m_entries;
@@ -111,7 +102,6 @@ private:
     QHash<QByteArray, int> m_categoryIds;
     QList<int> m_pageOf;
     QStringList m_pages;
-    std::optional<Stamp> m_stamp;
     quint64 m_version = 0;
     quint64 m_generation = 0;
 };

@@ -2,10 +2,12 @@
 
 #include "ErrorReport.h"
 #include "FavoriteCatalog.h"
+#include "FavoriteStore.h"
 #include "LinkChecker.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -25,8 +27,16 @@ QPushButton* makeButton(const char* name, const QString& text, QWidget* parent) 
 }
 } // namespace
 
-LinkCheckWindow::LinkCheckWindow(FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_favorites(favorites), m_categoryList(CategoryList) {
+LinkCheckWindow::LinkCheckWindow(FavoriteStore& store, FavoriteCatalog& favorites, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_favorites(favorites) {
+    // The list follows edits and removals, whichever window made them.
+    const auto follow = [this] { refreshRows(); };
+    connect(&store, &FavoriteStore::favoriteChanged, this, follow);
+    connect(&store, &FavoriteStore::favoriteRemoved, this, follow);
+    connect(&store, &FavoriteStore::favoritesReloaded, this, follow);
+    connect(&store, &FavoriteStore::categoryRenamed, this, follow);
+    connect(&store, &FavoriteStore::categoryRemoved, this, follow);
+    connect(&store, &FavoriteStore::categoriesReloaded, this, follow);
     setObjectName(QStringLiteral("FrmCheckLinks"));
     setWindowTitle(QStringLiteral("Check Links"));
     resize(760, 440);
@@ -119,7 +129,7 @@ void LinkCheckWindow::showWindow() {
 void LinkCheckWindow::startCheck() {
     if (m_checker->isRunning())
         return;
-    const bool read = runGuarded([this] { m_favorites.refresh(m_categoryList); });
+    const bool read = runGuarded([this] { m_favorites.refresh(); });
     if (!read)
         return;
     m_list->clear();
@@ -214,7 +224,6 @@ void LinkCheckWindow::editSelected() {
         return;
     // The editor is modal: when the signal returns, the edit is done or cancelled.
     emit editRequested(row->data(NameColumn, kIdRole).toInt());
-    refreshRow(row);
 }
 
 void LinkCheckWindow::deleteSelected() {
@@ -222,24 +231,29 @@ void LinkCheckWindow::deleteSelected() {
     if (!row)
         return;
     emit removeRequested(row->data(NameColumn, kIdRole).toInt());
-    refreshRow(row);
 }
 
-void LinkCheckWindow::refreshRow(QTreeWidgetItem* row) {
-    const qint32 id = row->data(NameColumn, kIdRole).toInt();
-    if (!runGuarded([this] { m_favorites.refresh(m_categoryList); }))
+void LinkCheckWindow::refreshRows() {
+    if (m_list->topLevelItemCount() == 0 || !runGuarded([this] { m_favorites.refresh(); }))
         return;
     const FavoriteIndex& index = m_favorites.index();
-    for (int i = 0; i < index.size(); ++i) {
-        if (index.id(i) != id || index.page(i) < 0)
+    QHash<qint32, int> shown;
+    for (int i = index.size() - 1; i >= 0; --i)
+        if (index.page(i) >= 0)
+            shown.insert(index.id(i), i);
+    for (int r = m_list->topLevelItemCount() - 1; r >= 0; --r) {
+        QTreeWidgetItem* row = m_list->topLevelItem(r);
+        const auto it = shown.constFind(row->data(NameColumn, kIdRole).toInt());
+        if (it == shown.constEnd()) {
+            delete row;
             continue;
+        }
+        const int i = *it;
         const QString link = index.url(i);
         const QString reason =
             link == row->text(LinkColumn) ? row->text(ReasonColumn) : QStringLiteral("Link changed since the check");
         setRow(row, index.name(i), index.category(i), link, reason);
-        return;
     }
-    delete row;
     updateButtons();
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class FavoriteCatalog;
+class FavoriteStore;
 class LinkChecker;
 class QLabel;
 class QProgressBar;
@@ -19,7 +20,7 @@ class QTreeWidgetItem;
 class LinkCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    LinkCheckWindow(FavoriteCatalog& favorites, const QStringList& CategoryList, QWidget* parent = nullptr);
+    LinkCheckWindow(FavoriteStore& store, FavoriteCatalog& favorites, QWidget* parent = nullptr);
     ~LinkCheckWindow() override;
 
     LinkChecker* checker() const { return m_checker; }
@@ -54,8 +55,9 @@ private:
     void checked(int index, const LinkCheckResult& result);
     void ended(bool stopped);
     void showSummary(bool running, bool stopped);
-    // After an edit or a delete: the row shows the favorite as the file now holds it, or goes.
-    void refreshRow(QTreeWidgetItem* row);
+    // After the store announced a change: each row shows its favorite as the file now holds it,
+    // or goes.
+    void refreshRows();
     void setRow(QTreeWidgetItem* row, const QString& name, const QString& category, const QString& link,
                 const QString& reason);
     QTreeWidgetItem* selectedRow() const;
@@ -63,7 +65,6 @@ private:
 
     LinkChecker* m_checker = nullptr;
     FavoriteCatalog& m_favorites;
-    const QStringList& m_categoryList;
     QList<Item> m_items;
     int m_dead = 0;
     int m_notChecked = 0;

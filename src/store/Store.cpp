@@ -16,40 +16,14 @@
 #include <optional>
 
 namespace {
-quint64 g_favDataWrites = 0;
-QList<FavDataChange> g_changes;
-// Readers that fell further behind read the whole file again.
-constexpr int kChangesKept = 32;
-
-// Writes records from the 1-based at on (at the end when none) by write, noting how the file
-// looked before and after, and which records it wrote.
+// Writes records from the 1-based at on (at the end when none) by write.
 void changeFavData(std::optional<int> at, const std::function<void(RecordFile& file)>& write) {
-    FavDataChange change{g_favDataWrites, LookAtFavData(), 0, {}, at.value_or(0), 0};
-    {
-        RecordFile f(FavDataPath(), FavoriteRecord::Size);
-        f.open();
-        if (!at)
-            change.first = int(f.size()) + 1;
-        f.seek(qint64(change.first) - 1);
-        write(f);
-    }
-    change.writesAfter = g_favDataWrites;
-    change.after = LookAtFavData();
-    change.records = int(change.writesAfter - change.writesBefore);
-    g_changes.append(change);
-    if (g_changes.size() > kChangesKept)
-        g_changes.removeFirst();
+    RecordFile f(FavDataPath(), FavoriteRecord::Size);
+    f.open();
+    f.seek(at ? qint64(*at) - 1 : f.size());
+    write(f);
 }
 } // namespace
-
-quint64 FavDataWrites() { return g_favDataWrites; }
-
-FavDataLook LookAtFavData() {
-    const QFileInfo file(FavDataPath());
-    return {file.filePath(), file.size(), file.lastModified()};
-}
-
-const QList<FavDataChange>& FavDataChanges() { return g_changes; }
 
 QString ConfigPath() { return dataFolder() + product::ConfigFileName; }
 
@@ -58,25 +32,20 @@ QString FavDataPath() { return dataFolder() + product::FavDataFileName; }
 IniFile configFile() { return IniFile(ConfigPath()); }
 
 void CreateFavDataWhenMissing() {
-    if (!QFileInfo::exists(FavDataPath())) {
-        ++g_favDataWrites;
+    if (!QFileInfo::exists(FavDataPath()))
         RecordFile::create(FavDataPath());
-    }
 }
 
 void AppendFavorite(const FavoriteRecord& CurrentFavorite) {
     changeFavData(std::nullopt, [&](RecordFile& f) {
-        ++g_favDataWrites;
         f.write(CurrentFavorite.data());
     });
 }
 
 void AppendFavorites(const std::vector<FavoriteRecord>& records) {
     changeFavData(std::nullopt, [&](RecordFile& f) {
-        for (const FavoriteRecord& rec : records) {
-            ++g_favDataWrites;
+        for (const FavoriteRecord& rec : records)
             f.write(rec.data());
-        }
     });
 }
 
@@ -151,7 +120,6 @@ FoundFavorite FindFavoriteById(qint32 id) {
 
 void OverwriteFavorite(int count, const FavoriteRecord& CurrentFavorite) {
     changeFavData(count, [&](RecordFile& f) {
-        ++g_favDataWrites;
         f.write(CurrentFavorite.data());
     });
 }
@@ -168,7 +136,6 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
         if (rec.bytes(FavoriteRecord::Field::Category) == old) {
             rec.setCategory(newName);
             f.seek(k);
-            ++g_favDataWrites;
             f.write(rec.data());
             ++rewritten;
         }
@@ -200,66 +167,6 @@ void WriteCategories(const QStringList& CategoryList) {
     IniDocument doc = ini.load();
     ResetSlotCounters(doc, CategoryList);
     ini.save(doc);
-}
-
-namespace {
-
-QList<qint32> liveIds() {
-    QList<qint32> used;
-    if (QFileInfo::exists(FavDataPath())) {
-        RecordFile f(FavDataPath(), FavoriteRecord::Size);
-        f.open();
-        FavoriteRecord rec;
-        while (!f.atEnd()) {
-            f.readNext(rec.data());
-            if (rec.id() >= 0)
-                used.append(rec.id());
-        }
-    }
-    return used;
-}
-
-} // namespace
-
-int NextFavoriteID() {
-    const IniFile ini = configFile();
-    IniDocument doc = ini.load();
-    // A negative ID marks a removed record: a new favorite never gets one.
-    qint64 v = std::max(0, settings::newId(doc));
-    // A counter behind the file (a lost or replaced Config.INI) would hand out an ID that a
-    // favorite already has, and one of the two would not show at the next start.
-    QList<qint32> used = liveIds();
-    for (qint32 id : used)
-        v = std::max<qint64>(v, qint64(id) + 1);
-    if (v > INT32_MAX) {
-        // Counted up to the largest ID: the lowest one that no live record has.
-        std::sort(used.begin(), used.end());
-        v = 0;
-        for (qint32 id : used) {
-            if (id > v)
-                break;
-            v = qint64(id) + 1;
-        }
-    }
-    settings::setNewId(doc, v < INT32_MAX ? int(v + 1) : 0);
-    ini.save(doc);
-    return int(v);
-}
-
-int NextFavoriteIDs(int count) {
-    if (count <= 1)
-        return NextFavoriteID();
-    const IniFile ini = configFile();
-    IniDocument doc = ini.load();
-    qint64 v = std::max(0, settings::newId(doc));
-    for (qint32 id : liveIds())
-        v = std::max<qint64>(v, qint64(id) + 1);
-    const qint64 last = v + count - 1;
-    if (last > INT32_MAX)
-        throw PinletError(QStringLiteral("No favorite IDs are left for %1 more favorites").arg(count));
-    settings::setNewId(doc, last < INT32_MAX ? int(last + 1) : 0);
-    ini.save(doc);
-    return int(v);
 }
 
 namespace {

@@ -33,37 +33,12 @@ void ReadFavoritesFrom(int count, const std::function<void(const FavoriteRecord&
 // memory (FavoriteRecord::Size bytes each, valid during the call): for a reader of many records
 // that needs no copy of each. It touches no shared state, so another thread may call it.
 void ReadFavoriteBlocks(const QString& path, const std::function<void(const char* records, qint64 n)>& visit);
-// How many times this run has written Fav.Dat: a reader that keeps what it read reads again
-// when this has moved on.
-quint64 FavDataWrites();
-// Fav.Dat as a reader sees it from outside: where it is, its size and its modification time.
-struct FavDataLook {
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-    bool operator==(const FavDataLook&) const = default;
-};
-FavDataLook LookAtFavData();
-// A write of this run that added records at the end of Fav.Dat or wrote one in place: the file
-// as it looked just before and just after, FavDataWrites before and after, and the records
-// written (1-based first, how many).
-struct FavDataChange {
-    quint64 writesBefore = 0;
-    FavDataLook before;
-    quint64 writesAfter = 0;
-    FavDataLook after;
-    int first = 0;
-    int records = 0;
-};
-// This run's latest such writes, oldest first: a reader that read the file as one of them found
-// it before can read only the records written since, when these follow on one from another.
-const QList<FavDataChange>& FavDataChanges();
 // A record found in Fav.Dat: its 1-based position (0 when none was found) and the record.
 struct FoundFavorite {
     int count = 0;
     FavoriteRecord CurrentFavorite;
 };
-// Finds the first record with this ID.
+// Finds the first record with this ID, reading the file up to it.
 FoundFavorite FindFavoriteById(qint32 id);
 // Writes CurrentFavorite over the record at 1-based count.
 void OverwriteFavorite(int count, const FavoriteRecord& CurrentFavorite);
@@ -79,11 +54,6 @@ void ReadCategories(const IniDocument& doc, QStringList& list);
 void WriteCategories(const QStringList& CategoryList);
 // What WriteCategories writes, on a document in memory.
 void ResetSlotCounters(IniDocument& doc, const QStringList& categories);
-// [FavID] NewID, counted on; never an ID that a record of Fav.Dat already has.
-int NextFavoriteID();
-// count consecutive IDs at once, the same way; returns the first. Throws PinletError when the
-// IDs would run past the largest one.
-int NextFavoriteIDs(int count);
 // Renames a key in place, keeping its value and its position. valueKind: 0 Boolean, 1 integer,
 // 2 text, 3 date, 4 time, 5 date and time, other floating point. The section is rebuilt in
 // memory and the file written once, so a failure leaves the file as it was.

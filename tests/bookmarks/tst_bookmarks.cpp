@@ -1,3 +1,4 @@
+#include "FavoriteStore.h"
 #include "BookmarkExport.h"
 #include "BookmarkReaders.h"
 #include "BookmarkSources.h"
@@ -789,10 +790,11 @@ void TestBookmarks::nextFavoriteIdsReservesARun() {
     TestFolder t;
     t.write("Fav.Dat", "");
     t.write("Config.INI", "[FavID]\nNewID=7\n");
-    QCOMPARE(NextFavoriteIDs(100), 7);
-    QCOMPARE(NextFavoriteID(), 107);
+    FavoriteStore store;
+    QCOMPARE(store.NextFavoriteIDs(100), 7);
+    QCOMPARE(store.NextFavoriteID(), 107);
     t.write("Config.INI", "[FavID]\nNewID=2147483600\n");
-    QVERIFY(!errorOf([] { NextFavoriteIDs(100); }).isEmpty());
+    QVERIFY(!errorOf([&] { store.NextFavoriteIDs(100); }).isEmpty());
     QVERIFY(t.read("Config.INI").contains("NewID=2147483600"));
 }
 

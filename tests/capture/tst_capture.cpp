@@ -749,10 +749,14 @@ void TestCapture::duplicateLineFollowsChanges() {
         return label->isVisible() ? label->accessibleName() : QString();
     };
     // The line of an add editor opened on the first page, given url; the editor is then cancelled.
-    const auto lineFor = [&](const QString& url) {
+    // After another program wrote the file, the favorites are read again on another thread and
+    // the line follows.
+    const auto lineFor = [&](const QString& url, bool readAgain = false) {
         QString line = QStringLiteral("no editor");
         EditorDriver driver({[&](TFrmEdtFav* e) {
             child<QLineEdit>(e, "EdtUrl")->setText(url);
+            if (readAgain)
+                QVERIFY(QTest::qWaitFor([&] { return !lineIn(e).isEmpty(); }, 5000));
             line = lineIn(e);
         }});
         openAddEditor(w, 0);
@@ -790,7 +794,7 @@ void TestCapture::duplicateLineFollowsChanges() {
     w.SBtnRemoveCateClick();
     QCOMPARE(lineFor("https://added.test"), QString());
     t.write("Fav.Dat", t.read("Fav.Dat") + recordBytes(20, "Job", "Later", "https://later.example/", ""));
-    QCOMPARE(lineFor("https://later.example"), saved("Job", "Later"));
+    QCOMPARE(lineFor("https://later.example", true), saved("Job", "Later"));
     // An editor left open while Ctrl+D adds the link knows of it when the link is typed again.
     QString before, after;
     EditorDriver nested({[&](TFrmEdtFav* e) {

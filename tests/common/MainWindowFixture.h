@@ -1,17 +1,20 @@
 #pragma once
 
+#include "FavoriteCatalog.h"
+#include "FavoriteStore.h"
 #include "MainWindowHost.h"
 #include "TFrmFav.h"
 
 // The main window made as the program makes it, on the test's program folder, standing alone:
 // no DropZone, no drops. A test that listens to what the window asks of others connects to a
 // plain TFrmFav first and runs FormCreate itself.
-struct OwnCategoryList {
-    QStringList categories;
+struct OwnStore {
+    FavoriteStore store;
+    FavoriteCatalog favorites{store};
 };
-class StandaloneMainWindow : private OwnCategoryList, public TFrmFav {
+class StandaloneMainWindow : public OwnStore, public TFrmFav {
 public:
-    explicit StandaloneMainWindow(MainWindowHost* host = nullptr) : TFrmFav(categories, host) { FormCreate(); }
+    explicit StandaloneMainWindow(MainWindowHost* host = nullptr) : TFrmFav(store, favorites, host) { FormCreate(); }
 };
 
 // Answers the main window's questions as a test sets them.

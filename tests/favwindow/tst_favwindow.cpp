@@ -501,8 +501,8 @@ void TestFavWindow::aLoadBegunBeforeTheWindowIsTakenOnlyWhenItFits() {
     EarlyLoad early = EarlyLoad::begin();
     if (!configAtStart.isEmpty())
         t.write("Config.INI", configAtStart);
-    QStringList categories;
-    TFrmFav w(categories);
+    OwnStore own;
+    TFrmFav w(own.store, own.favorites);
     w.FormCreate(std::move(early));
     w.show();
     QStringList shown;

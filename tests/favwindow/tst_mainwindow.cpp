@@ -46,6 +46,7 @@ private slots:
     void renameRefusals();
     void deleteRenumbers();
     void deleteCancelAndMismatch();
+    void followsTheStore();
     void rightPressSelectsTab();
     void doubleClickOutsideTheWindowsSurface_data();
     void doubleClickOutsideTheWindowsSurface();
@@ -200,7 +201,7 @@ void TestMainWindow::newCategory() {
     t.write("Config.INI", "[Categories]\nWork=4\n[Size]\nWidth=600\n");
     QStringList added;
     StandaloneMainWindow w;
-    QObject::connect(&w, &TFrmFav::categoryAdded, [&](int i, const QString& n) { added << QString("%1 %2").arg(i).arg(n); });
+    QObject::connect(&w.store, &FavoriteStore::categoryAdded, [&](int i, const QString& n) { added << QString("%1 %2").arg(i).arg(n); });
     dialogs.inputAnswers = {"News"};
     w.findChild<QToolButton*>("SBtnNewCate")->click();
     QCOMPARE(dialogs.inputCaptions, QStringList{"New Category"});
@@ -306,7 +307,7 @@ void TestMainWindow::renameBothEntryPointsAgree() {
         t.write("Config.INI", "[Categories]\nA=1\nB=1\n");
         QStringList renamed;
         StandaloneMainWindow w;
-        QObject::connect(&w, &TFrmFav::categoryRenamed,
+        QObject::connect(&w.store, &FavoriteStore::categoryRenamed,
                          [&](int i, const QString& n) { renamed << QString("%1 %2").arg(i).arg(n); });
         w.show();
         QTabBar* bar = w.pageControl()->tabBar();
@@ -364,7 +365,7 @@ void TestMainWindow::deleteRenumbers() {
     t.write("Fav.Dat", dat);
     QStringList removed;
     StandaloneMainWindow w;
-    QObject::connect(&w, &TFrmFav::categoryRemoved, [&](int i) { removed << QString::number(i); });
+    QObject::connect(&w.store, &FavoriteStore::categoryRemoved, [&](int i) { removed << QString::number(i); });
     w.pageControl()->setCurrentIndex(1);
     w.SBtnRemoveCateClick();
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -402,11 +403,44 @@ void TestMainWindow::deleteCancelAndMismatch() {
     w.SBtnRemoveCateClick();
     QCOMPARE(w.pageControl()->count(), 2);
     QCOMPARE(t.read("Config.INI"), before);
-    w.categoryList()[0] = "Other";
+    // A page whose caption is not its category's name.
+    w.pageControl()->widget(0)->setProperty("caption", "Other");
     w.SBtnRemoveCateClick();
     QCOMPARE(dialogs.boxes.last().text, QString::fromUtf8("Error\xEF\xBC\x81" "Can not continue"));
     QCOMPARE(dialogs.boxes.last().icon, Dialogs::Icon::Error);
     QCOMPARE(w.pageControl()->count(), 2);
+}
+
+// Pages and buttons come from what the store announces, whoever asked it: an import, or
+// another program that changed the files.
+void TestMainWindow::followsTheStore() {
+    TestFolder t;
+    FakeDialogs dialogs;
+    t.write("Config.INI", "[Categories]\nA=1\n");
+    t.write("Fav.Dat", records({recordBytes(1, "A", "a", "u", "")}));
+    StandaloneMainWindow w;
+    QVERIFY(w.store.AddCategories({"B"}).ok());
+    FavoriteRecord r;
+    r.setId(w.store.NextFavoriteID());
+    r.setCategory("B");
+    r.setName("b");
+    r.setUrl("https://b.example/");
+    w.store.AppendFavorite(r);
+    QCOMPARE(pageNames(w), QStringList({"TBST0/SBOX0=A", "TBST1/SBOX1=B"}));
+    QVERIFY(w.favoriteButton(r.id()));
+    QCOMPARE(w.favoriteButton(r.id())->parentWidget(), w.buttonBox(1)->content());
+    FoundFavorite found = w.store.FindFavoriteById(r.id());
+    found.CurrentFavorite.setCategory("A");
+    w.store.OverwriteFavorite(found.count, found.CurrentFavorite);
+    QCOMPARE(w.favoriteButton(r.id())->parentWidget(), w.buttonBox(0)->content());
+    t.write("Config.INI", "[Categories]\nA=1\nB=1\nC=1\n");
+    t.write("Fav.Dat", t.read("Fav.Dat") + recordBytes(40, "C", "c", "u", ""));
+    w.store.checkFiles();
+    QCOMPARE(pageNames(w), QStringList({"TBST0/SBOX0=A", "TBST1/SBOX1=B", "TBST2/SBOX2=C"}));
+    QVERIFY(w.favoriteButton(1));
+    QVERIFY(w.favoriteButton(r.id()));
+    QCOMPARE(w.favoriteButton(40)->parentWidget(), w.buttonBox(2)->content());
+    QVERIFY(dialogs.boxes.isEmpty());
 }
 
 void TestMainWindow::rightPressSelectsTab() {

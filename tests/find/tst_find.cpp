@@ -1,3 +1,4 @@
+#include "FavoriteStore.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteIndex.h"
 #include "FavoriteRecord.h"
@@ -186,61 +187,67 @@ void TestFind::indexFollowsTheFile() {
                            recordBytes(-1, "News", "Removed", "https://r.example/", "") +
                            recordBytes(2, "Old", "Orphan", "https://o.example/", "") +
                            recordBytes(3, "Work", "Docs", "https://doc.example/", "manual"));
-    const QStringList pages = {"News", "Work"};
-    FavoriteIndex index;
+    t.write("Config.INI", "[Categories]\nNews=1\nWork=1\n");
+    FavoriteStore store;
+    store.load();
+    FavoriteCatalog favorites(store);
+    const FavoriteIndex& index = favorites.index();
     FavoriteSearch search(index);
-    index.refresh(pages);
+    favorites.refresh();
     QCOMPARE(index.size(), 3);
     QCOMPARE(names(index, search.find("cafe", 10)), QStringList{"Caf\u00E9"});
     QCOMPARE(index.recordNo(search.find("docs", 10).value(0)), 4);
     QCOMPARE(index.category(search.find("docs", 10).value(0)), QString("Work"));
     QVERIFY(search.find("orphan", 10).isEmpty());
     const quint64 before = index.version();
-    index.refresh(pages);
+    favorites.refresh();
     QCOMPARE(index.version(), before); // nothing changed, nothing read
 
-    // Written by this run: an edit in place keeps the file's size.
-    FoundFavorite found = FindFavoriteById(3);
+    // Changed through the store: an edit in place keeps the file's size.
+    FoundFavorite found = store.FindFavoriteById(3);
     QVERIFY(found.count == 4);
     found.CurrentFavorite.setName("Handbook");
-    OverwriteFavorite(found.count, found.CurrentFavorite);
-    index.refresh(pages);
+    store.OverwriteFavorite(found.count, found.CurrentFavorite);
+    favorites.refresh();
     QCOMPARE(names(index, search.find("hand", 10)), QStringList{"Handbook"});
     QVERIFY(search.find("docs", 10).isEmpty());
     // A rename moves the favorites to the renamed page.
-    RenameCategoryInRecords("Work", "Job");
-    index.refresh({"News", "Job"});
+    QVERIFY(store.RenameCategory(1, "Job").ok());
+    favorites.refresh();
     QCOMPARE(index.category(search.find("hand", 10).value(0)), QString("Job"));
     // A removed page takes its favorites out of every answer, a new one of that name brings them.
-    index.refresh({"Job"});
+    store.RemoveCategory(0);
+    favorites.refresh();
     QVERIFY(search.find("cafe", 10).isEmpty());
-    index.refresh({"Job", "Old"});
+    QVERIFY(store.AddCategory("Old").ok());
+    favorites.refresh();
     QCOMPARE(names(index, search.find("orphan", 10)), QStringList{"Orphan"});
     // Written behind the program's back.
     t.write("Fav.Dat", t.read("Fav.Dat") + recordBytes(7, "Job", "Later", "https://later.example/", ""));
-    index.refresh({"Job", "Old"});
+    favorites.refresh();
     QCOMPARE(names(index, search.find("later", 10)), QStringList{"Later"});
 }
 
-// Records this run adds or changes are read alone, and the links follow; anything else written
-// meanwhile has the whole file read again.
+// Records the store adds or changes are taken in as it announces them, and the links follow;
+// anything else written meanwhile has the whole file read again.
 void TestFind::indexTakesInWhatThisRunWrites() {
     TestFolder t;
     // Two records and part of a third, as a write cut short leaves them.
     t.write("Fav.Dat", recordBytes(0, "News", "BBC", "https://bbc.co.uk", "") +
                            recordBytes(1, "Work", "Docs", "https://doc.example/", "") + QByteArray(100, 'x'));
-    const QStringList pages = {"News", "Work", "New"};
-    FavoriteCatalog favorites;
+    t.write("Config.INI", "[Categories]\nNews=1\nWork=1\nNew=1\n");
+    FavoriteStore store;
+    store.load();
+    FavoriteCatalog favorites(store);
     const FavoriteIndex& index = favorites.index();
-    favorites.refresh(pages);
+    favorites.refresh();
     QCOMPARE(index.size(), 2);
     QCOMPARE(favorites.links().favoritesWith("https://doc.example").size(), 1);
-    const auto append = [](qint32 id, const Fav& f) { AppendFavorite(record(id, f)); };
+    const auto append = [&](qint32 id, const Fav& f) { store.AppendFavorite(record(id, f)); };
     const auto found = [&](const char* query) { return names(index, FavoriteSearch(index).find(query, 10)); };
     // The first takes the place of the part-record; the second names a category no record named before.
     append(2, {"Work", "Docs again", "https://DOC.example", ""});
     append(3, {"New", "Fresh", "https://fresh.example/", ""});
-    favorites.refresh(pages);
     QCOMPARE(index.size(), 4);
     QCOMPARE(index.recordNo(2), 3);
     QCOMPARE(index.recordNo(3), 4);
@@ -250,16 +257,12 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), (QStringList{"Docs", "Docs again"}));
     QCOMPARE(names(index, favorites.links().favoritesWith("https://fresh.example")), QStringList{"Fresh"});
     // One changed in place, one removed.
-    FoundFavorite changed = FindFavoriteById(1);
+    FoundFavorite changed = store.FindFavoriteById(1);
     QCOMPARE(changed.count, 2);
     changed.CurrentFavorite.setName("Manual");
     changed.CurrentFavorite.setUrl("https://manual.example/");
-    OverwriteFavorite(changed.count, changed.CurrentFavorite);
-    FoundFavorite removed = FindFavoriteById(3);
-    QCOMPARE(removed.count, 4);
-    removed.CurrentFavorite.setId(-1);
-    OverwriteFavorite(removed.count, removed.CurrentFavorite);
-    favorites.refresh(pages);
+    store.OverwriteFavorite(changed.count, changed.CurrentFavorite);
+    QVERIFY(store.RemoveFavorite(3));
     QCOMPARE(index.size(), 3);
     QCOMPARE(found("manual"), QStringList{"Manual"});
     QCOMPARE(found("docs"), QStringList{"Docs again"});
@@ -269,15 +272,15 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QCOMPARE(names(index, favorites.links().favoritesWith("https://manual.example")), QStringList{"Manual"});
     QVERIFY(favorites.links().favoritesWith("https://fresh.example").isEmpty());
     // Renamed only: the same link, under its new name.
-    FoundFavorite renamed = FindFavoriteById(2);
+    FoundFavorite renamed = store.FindFavoriteById(2);
     QCOMPARE(renamed.count, 3);
     renamed.CurrentFavorite.setName("Handbook");
-    OverwriteFavorite(renamed.count, renamed.CurrentFavorite);
-    favorites.refresh(pages);
+    store.OverwriteFavorite(renamed.count, renamed.CurrentFavorite);
     QCOMPARE(found("handbook"), QStringList{"Handbook"});
     QVERIFY(found("docs").isEmpty());
     QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), QStringList{"Handbook"});
-    // Changed behind the program's back, in place, before this run adds one more.
+    // Changed behind the program's back, in place, with an older time, before this run adds one
+    // more: the store notices the new identity of the file and reads it again.
     const QString path = t.path("Fav.Dat");
     const QDateTime time = QFileInfo(path).lastModified();
     t.write("Fav.Dat", recordBytes(0, "News", "Radio", "https://radio.example/", "") + t.read("Fav.Dat").mid(628));
@@ -285,7 +288,7 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(time.addSecs(-60), QFileDevice::FileModificationTime));
     file.close();
     append(4, {"News", "Later", "https://later.example/", ""});
-    favorites.refresh(pages);
+    favorites.refresh();
     QCOMPARE(index.size(), 4);
     QCOMPARE(found("radio"), QStringList{"Radio"});
     QVERIFY(found("bbc").isEmpty());

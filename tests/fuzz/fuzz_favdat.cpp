@@ -1,6 +1,7 @@
 // Any bytes as Fav.Dat, read as the program reads it at start: every whole record through the
 // store, each field decoded and shown as a button's caption and hint. Then
 // the store's look-up by ID, its next ID and a category rename run on the same file.
+#include "FavoriteStore.h"
 #include "FavHint.h"
 #include "FavoriteRecord.h"
 #include "FileText.h"
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Look-up by ID: the first record that has it.
+    // Look-up by ID: the first record that has it, as the file and the store find it; a removed
+    // one is no favorite for the store.
+    FavoriteStore store;
     if (records > 0) {
         const qsizetype pick = qsizetype(choices.below(quint64(records)));
         const qint32 id = idAt(input, pick);
@@ -96,10 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FoundFavorite found = FindFavoriteById(id);
         FUZZ_CHECK(found.count == first + 1, QByteArray::number(id));
         FUZZ_CHECK(found.CurrentFavorite.id() == id, QByteArray::number(found.CurrentFavorite.id()));
+        const FoundFavorite held = store.FindFavoriteById(id);
+        FUZZ_CHECK(held.count == (id < 0 ? 0 : found.count), QByteArray::number(held.count));
     }
 
     // A new favorite's ID is never negative and never one a live record has.
-    const int next = NextFavoriteID();
+    const int next = store.NextFavoriteID();
     FUZZ_CHECK(next >= 0, QByteArray::number(next));
     for (qsizetype r = 0; r < records; ++r)
         FUZZ_CHECK(idAt(input, r) != next,

@@ -61,19 +61,19 @@ int runWriter(const QString& folder) {
     std::fprintf(stdout, "ready\n");
     std::fflush(stdout);
     QRandomGenerator rng(quint32(QCoreApplication::applicationPid()));
-    QStringList& categories = w.categoryList();
+    const QStringList& categories = w.categoryList();
     for (;;) {
         const int op = int(rng.bounded(4));
         if (op <= 1) {
             const int page = int(rng.bounded(categories.size()));
             FavoriteRecord rec;
-            rec.setId(NextFavoriteID());
+            rec.setId(w.store.NextFavoriteID());
             rec.setCategory(categories[page]);
             rec.setName(QStringLiteral("fav %1").arg(rec.id()));
             rec.setUrl(QStringLiteral("https://example.org/%1").arg(rec.id()));
-            AppendFavorite(rec);
+            // Its button comes as the store announces it.
+            w.store.AppendFavorite(rec);
             const qint32 id = rec.id();
-            w.AddFavoriteButton(page, rec);
             std::fprintf(stdout, "A %d\n", id);
         } else if (op == 2) {
             const int page = int(categories.indexOf(kToggled[0]) >= 0 ? categories.indexOf(kToggled[0])

@@ -1,3 +1,4 @@
+#include "FavoriteStore.h"
 #include "FavoriteRecord.h"
 #include "PinletError.h"
 #include "RecordBytes.h"
@@ -176,7 +177,8 @@ void TestStore::nextFavoriteId() {
     for (int i : ids)
         dat += recordBytes(i, "News", "n", "u", "");
     t.write("Fav.Dat", dat);
-    QCOMPARE(NextFavoriteID(), id);
+    FavoriteStore store;
+    QCOMPARE(store.NextFavoriteID(), id);
     QCOMPARE(t.read("Config.INI"), after);
 }
 

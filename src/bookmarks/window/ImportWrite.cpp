@@ -4,9 +4,11 @@
 #include "ImportPlan.h"
 #include "PinletError.h"
 #include "Store.h"
-#include "TFrmFav.h"
+#include "Dialogs.h"
+#include "FavoriteStore.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <vector>
 
 QStringList LiveFavoriteUrls() {
@@ -20,7 +22,7 @@ QStringList LiveFavoriteUrls() {
     return urls;
 }
 
-int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
+int WriteImport(const ImportPlan& plan, bool keepDuplicates, FavoriteStore& store) {
     struct Target {
         int position;
         QString category;
@@ -28,8 +30,11 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
     };
     std::vector<Target> targets;
     QStringList newNames;
+    QHash<QString, int> pages;
+    for (int i = int(store.categories().size()) - 1; i >= 0; --i)
+        pages.insert(store.categories().at(i), i);
     for (const PlannedCategory& c : plan.categories()) {
-        Target t{int(main.categoryList().indexOf(c.name)), c.name, {}};
+        Target t{pages.value(c.name, -1), c.name, {}};
         for (const PlannedLink& l : c.links)
             t.links.push_back(&l);
         if (keepDuplicates)
@@ -45,35 +50,37 @@ int WriteImport(const ImportPlan& plan, bool keepDuplicates, TFrmFav& main) {
         return 0;
     // The new pages in one write of the settings file; a refusal has been reported and adds nothing.
     if (!newNames.isEmpty()) {
-        const QList<int> created = main.CreateCategories(newNames);
-        if (created.isEmpty())
+        const qsizetype first = store.categories().size();
+        const CategoryProblem problem = store.AddCategories(newNames);
+        if (!problem.ok()) {
+            Dialogs::instance().messageBox(nullptr, problem.text, QStringLiteral("Error"), Dialogs::Icon::Warning,
+                                           Dialogs::Buttons::Ok);
             throw PinletError(QStringLiteral("Nothing was imported"));
+        }
+        // The new names are in the order of the targets that lack a page.
+        int k = 0;
         for (Target& t : targets)
             if (t.position < 0)
-                t.position = created.at(newNames.indexOf(t.category));
+                t.position = int(first) + k++;
     }
     int count = 0;
     for (const Target& t : targets)
         count += int(t.links.size());
     // One run of IDs and one append: an import of thousands does not rewrite the files thousands of times.
-    qint32 id = NextFavoriteIDs(count);
+    qint32 id = store.NextFavoriteIDs(count);
     std::vector<FavoriteRecord> records;
-    QList<QPair<int, FavoriteRecord>> buttons;
     records.reserve(count);
-    buttons.reserve(count);
     for (const Target& t : targets)
         for (const PlannedLink* l : t.links) {
             FavoriteRecord rec;
             rec.setId(id++);
             // The page's own spelling: a record's category must equal its caption exactly.
-            rec.setCategory(main.categoryList().at(t.position));
+            rec.setCategory(store.categories().at(t.position));
             rec.setName(l->name);
             rec.setUrl(l->url);
             rec.setComment(l->comment);
             records.push_back(rec);
-            buttons.append({t.position, rec});
         }
-    AppendFavorites(records);
-    main.AddFavoriteButtons(buttons);
+    store.AppendFavorites(records);
     return count;
 }
