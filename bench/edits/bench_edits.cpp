@@ -10,11 +10,13 @@
 //             after start.
 //   add       Return on the filled Name field of a Ctrl+D editor until Fav.Dat is one record
 //             longer.
-//   edit      EditFavorite(id of the middle record) to the editor shown ("open"), then Return
-//             on a changed Name until that record on disk holds the new name ("save").
+//   edit      EditFavorite(id of a record in the middle of the file) to the editor shown
+//             ("open"), then Return on a changed Name until that record on disk holds the new
+//             name ("save").
 //   remove    RemoveFavorite(id of a record near the middle) until its ID on disk is negative;
 //             a different record each time.
-// With the empty file, edit and remove work on the favorites the adds wrote.
+// Edit and remove take favorites of the page shown (see middleRecords); with the empty file,
+// those the adds wrote.
 // No browser runs: the editor opens without a page. Needs an X display (bench/edits/run.sh).
 // Usage: bench_edits [--favorites N]  (PINLET_BENCH_REPEATS changes the 20)
 #include "PinletApp.h"
@@ -41,6 +43,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -110,29 +114,67 @@ struct Live {
     qint64 index;
 };
 
-// The live records of the file in order (read outside any timing).
-std::vector<Live> liveRecords(const QString& path) {
+// Live records near the middle of the file, nearest first (read outside any timing). Those of
+// the first page come first: it is the page shown, so their buttons exist, as for a favorite
+// the user right-clicks; one of a page never shown would add the making of that page's buttons.
+std::vector<Live> middleRecords(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("%s: %s", qPrintable(path), qPrintable(f.errorString()));
     const QByteArray all = f.readAll();
-    std::vector<Live> out;
-    for (qint64 i = 0; (i + 1) * kRecord <= all.size(); ++i)
-        if (const qint32 id = qFromLittleEndian<qint32>(all.constData() + i * kRecord); id >= 0)
-            out.push_back({id, i});
+    const qint64 count = all.size() / kRecord;
+    std::vector<Live> shownPage, other;
+    for (qint64 i = 0; i < count; ++i) {
+        const char* rec = all.constData() + i * kRecord;
+        const qint32 id = qFromLittleEndian<qint32>(rec);
+        if (id < 0)
+            continue;
+        const bool first = QByteArrayView(rec + 5, quint8(rec[4])) == "Cat0";
+        (first ? shownPage : other).push_back({id, i});
+    }
+    std::vector<Live>& out = shownPage.empty() ? other : shownPage;
+    std::stable_sort(out.begin(), out.end(), [&](const Live& a, const Live& b) {
+        return std::abs(2 * a.index - count) < std::abs(2 * b.index - count);
+    });
     return out;
 }
 
-// ms from clock's start until done() holds, letting the program's event loop run meanwhile;
-// -1 when it does not come.
-double until(const QElapsedTimer& clock, const std::function<bool()>& done) {
+// ms of the clock on the wall and of processor time (all threads of this process): the second
+// leaves out waiting for the disk and for a machine that others share.
+struct Sample {
+    double wall = -1;
+    double cpu = -1;
+};
+
+class Stopwatch {
+public:
+    void start() {
+        m_wall.start();
+        m_cpu = cpuMs();
+    }
+    Sample read() const { return {double(m_wall.nsecsElapsed()) / 1e6, cpuMs() - m_cpu}; }
+    qint64 elapsed() const { return m_wall.elapsed(); }
+
+private:
+    static double cpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+// From the stopwatch's start until done() holds, letting the program's event loop run
+// meanwhile; -1 when it does not come.
+Sample until(const Stopwatch& clock, const std::function<bool()>& done) {
     while (!done()) {
         if (clock.elapsed() > kStallMs)
-            return -1;
+            return {};
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QThread::usleep(200);
     }
-    return double(clock.nsecsElapsed()) / 1e6;
+    return clock.read();
 }
 
 void pause(int ms) {
@@ -145,11 +187,11 @@ bool isEditor(const QWidget* w) {
     return w && qstrcmp(w->metaObject()->className(), "TFrmEdtFav") == 0;
 }
 
-// Calls open, which shows the editor and returns when it closes; returns the ms from the call to
-// the editor shown, and hands the editor to onShown once it has settled.
-double openEditor(const std::function<void()>& open, const std::function<void(QDialog*)>& onShown) {
-    QElapsedTimer clock;
-    double shown = -1;
+// Calls open, which shows the editor and returns when it closes; returns the time from the call
+// to the editor shown, and hands the editor to onShown once it has settled.
+Sample openEditor(const std::function<void()>& open, const std::function<void(QDialog*)>& onShown) {
+    Stopwatch clock;
+    Sample shown;
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -157,7 +199,7 @@ double openEditor(const std::function<void()>& open, const std::function<void(QD
         if (!isEditor(w) || !w->isVisible())
             return;
         poll.stop();
-        shown = double(clock.nsecsElapsed()) / 1e6;
+        shown = clock.read();
         auto* editor = static_cast<QDialog*>(w);
         QTimer::singleShot(kSettleMs, editor, [editor, onShown] { onShown(editor); });
     });
@@ -203,7 +245,7 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    std::vector<double> ctrlD, add, editOpen, editSave, remove;
+    std::vector<Sample> ctrlD, add, editOpen, editSave, remove;
 };
 
 Figures measure(PinletApp& app, const QString& favData, int repeats) {
@@ -216,7 +258,7 @@ Figures measure(PinletApp& app, const QString& favData, int repeats) {
     }
 
     for (int i = 0; i < repeats; ++i) {
-        double ms = -1;
+        Sample ms;
         openEditor(
             [&] { app.addFrontPage(); },
             [&](QDialog* editor) {
@@ -230,7 +272,7 @@ Figures measure(PinletApp& app, const QString& favData, int repeats) {
                 editor->activateWindow();
                 name->setFocus();
                 const qint64 before = fileSize(favData);
-                QElapsedTimer clock;
+                Stopwatch clock;
                 clock.start();
                 QTest::keyClick(name, Qt::Key_Return);
                 ms = until(clock, [&] { return fileSize(favData) >= before + kRecord; });
@@ -242,12 +284,14 @@ Figures measure(PinletApp& app, const QString& favData, int repeats) {
         pause(kGapMs);
     }
 
-    const std::vector<Live> live = liveRecords(favData);
-    if (live.empty())
+    const std::vector<Live> targets = middleRecords(favData);
+    if (targets.empty())
         qFatal("no favorite to edit or remove");
-    const Live middle = live[live.size() / 2];
+    const Live middle = targets.front();
+    std::fprintf(stderr, "edited: ID %d, record %lld; removed: %zu records from there outwards\n", middle.id,
+                 middle.index + 1, std::min<size_t>(repeats, targets.size()));
     for (int i = 0; i < repeats; ++i) {
-        double save = -1;
+        Sample save;
         const QByteArray newName = "Edited " + QByteArray::number(i);
         f.editOpen.push_back(
             openEditor([&] { main->EditFavorite(middle.id); },
@@ -256,7 +300,7 @@ Figures measure(PinletApp& app, const QString& favData, int repeats) {
                            name->setText(QString::fromLatin1(newName));
                            editor->activateWindow();
                            name->setFocus();
-                           QElapsedTimer clock;
+                           Stopwatch clock;
                            clock.start();
                            QTest::keyClick(name, Qt::Key_Return);
                            save = until(clock, [&] { return nameOf(recordOnDisk(favData, middle.index)) == newName; });
@@ -267,15 +311,9 @@ Figures measure(PinletApp& app, const QString& favData, int repeats) {
         pause(kGapMs);
     }
 
-    // Records taken in turn from the middle outwards.
-    std::vector<Live> victims;
-    for (int k = 0; int(victims.size()) < std::min<int>(repeats, int(live.size())); ++k) {
-        const qsizetype at = qsizetype(live.size() / 2) + (k % 2 ? -(k + 1) / 2 : k / 2);
-        if (at >= 0 && at < qsizetype(live.size()))
-            victims.push_back(live[at]);
-    }
+    const std::vector<Live> victims(targets.begin(), targets.begin() + std::min<size_t>(repeats, targets.size()));
     for (const Live& victim : victims) {
-        QElapsedTimer clock;
+        Stopwatch clock;
         clock.start();
         main->RemoveFavorite(victim.id);
         f.remove.push_back(until(clock, [&] { return idOf(recordOnDisk(favData, victim.index)) < 0; }));
@@ -284,15 +322,18 @@ Figures measure(PinletApp& app, const QString& favData, int repeats) {
     return f;
 }
 
-void printRuns(const char* what, const std::vector<double>& v) {
+void printRuns(const char* what, const std::vector<Sample>& v) {
     std::fprintf(stderr, "  %-10s", what);
-    for (double ms : v)
-        std::fprintf(stderr, " %.1f", ms);
+    for (const Sample& ms : v)
+        std::fprintf(stderr, " %.1f", ms.wall);
+    std::fprintf(stderr, "\n  %-10s", "processor");
+    for (const Sample& ms : v)
+        std::fprintf(stderr, " %.1f", ms.cpu);
     std::fprintf(stderr, "\n");
 }
 
-// One size in this process: prints "figures N" and first/median pairs on stdout, every
-// repetition on stderr.
+// One size in this process: prints "figures N" and, for each step, the first time, the median
+// and the median processor time on stdout; every repetition on stderr.
 int runSize(int argc, char** argv, int favorites) {
     // Qt wants a runtime folder of the user's; a bare virtual display has none.
     QTemporaryDir runtime;
@@ -323,8 +364,14 @@ int runSize(int argc, char** argv, int favorites) {
     printRuns("edit save", f.editSave);
     printRuns("remove", f.remove);
     std::printf("figures %d", favorites);
-    for (const auto* v : {&f.add, &f.editOpen, &f.editSave, &f.remove, &f.ctrlD})
-        std::printf(" %.2f %.2f", v->empty() ? -1.0 : v->front(), median(*v));
+    for (const auto* v : {&f.add, &f.editOpen, &f.editSave, &f.remove, &f.ctrlD}) {
+        std::vector<double> wall, cpu;
+        for (const Sample& ms : *v) {
+            wall.push_back(ms.wall);
+            cpu.push_back(ms.cpu);
+        }
+        std::printf(" %.2f %.2f %.2f", wall.empty() ? -1.0 : wall.front(), median(wall), median(cpu));
+    }
     std::printf("\n");
     return 0;
 }
@@ -350,23 +397,28 @@ int main(int argc, char** argv) {
             if (line.startsWith("figures "))
                 for (const QByteArray& v : line.split(' ').mid(2))
                     row << v.toDouble();
-        if (row.size() != 10)
+        if (row.size() != 15)
             qFatal("the run with %d favorites printed no figures", favorites);
         rows.push_back(row);
     }
 
-    std::printf("\nms, first / median of the repetitions\n");
-    std::printf("%-10s %17s %17s %17s %17s %17s\n", "favorites", "add", "edit open", "edit save", "remove", "Ctrl+D");
+    // Columns of a row: first, median, median processor time of each step, in this order.
+    const char* steps[] = {"add", "edit open", "edit save", "remove", "Ctrl+D"};
+    std::printf("\nms, first / median of the repetitions (processor ms, median)\n%-10s", "favorites");
+    for (const char* step : steps)
+        std::printf(" %24s", step);
+    std::printf("\n");
     for (size_t k = 0; k < sizes.size(); ++k) {
         std::printf("%-10d", sizes[k]);
-        for (int c = 0; c < 10; c += 2)
-            std::printf(" %8.1f /%7.1f", rows[k][c], rows[k][c + 1]);
+        for (int c = 0; c < 15; c += 3)
+            std::printf(" %7.1f / %6.1f (%6.1f)", rows[k][c], rows[k][c + 1], rows[k][c + 2]);
         std::printf("\n");
     }
-    std::printf("\n100,000 / empty, medians:");
-    const char* names[] = {"add", "edit open", "edit save", "remove"};
+    auto ratio = [](double big, double empty) { return empty > 0 ? big / empty : 0.0; };
+    std::printf("\n100,000 / empty, medians (processor):");
     for (int c = 0; c < 4; ++c)
-        std::printf("  %s %.1fx", names[c], rows[0][2 * c + 1] > 0 ? rows[1][2 * c + 1] / rows[0][2 * c + 1] : 0.0);
+        std::printf("  %s %.1fx (%.1fx)", steps[c], ratio(rows[1][3 * c + 1], rows[0][3 * c + 1]),
+                    ratio(rows[1][3 * c + 2], rows[0][3 * c + 2]));
     std::printf("\n");
     return 0;
 }
