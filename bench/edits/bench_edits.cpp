@@ -1,7 +1,8 @@
 // Adding, editing and removing one favorite, and Ctrl+D to the editor, with an empty Fav.Dat and
 // with 100,000 favorites over 100 categories: each the first of 20 repetitions and their median,
-// in ms. A whole run in this process (windows, editors, files), driven through the program's own
-// entry points; the editor is found as the modal widget, since its opener runs exec().
+// in ms, with the median processor time beside it. A whole run in this process (windows,
+// editors, files), driven through the program's own entry points; the editor is found as the
+// modal widget, since its opener runs exec().
 //
 // Each size runs in a process of its own (this program started again with --favorites N), so
 // that the first figures of each size start as cold as a fresh start. In that process, in order:
@@ -15,8 +16,9 @@
 //             name ("save").
 //   remove    RemoveFavorite(id of a record near the middle) until its ID on disk is negative;
 //             a different record each time.
-// Edit and remove take favorites of the page shown (see middleRecords); with the empty file,
-// those the adds wrote.
+// The file is looked at as soon as the key or call returns, and again while the event loop runs,
+// for a write that comes later. Edit and remove take favorites of the page shown (see
+// middleRecords); with the empty file, those the adds wrote.
 // No browser runs: the editor opens without a page. Needs an X display (bench/edits/run.sh).
 // Usage: bench_edits [--favorites N]  (PINLET_BENCH_REPEATS changes the 20)
 #include "PinletApp.h"
@@ -25,7 +27,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
