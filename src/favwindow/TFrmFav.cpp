@@ -305,6 +305,8 @@ void TFrmFav::FormCreate(EarlyLoad early) {
         emit dropZonePlaced(m_dropZonePos);
         if (settings::hotKey(ini))
             emit hotKeyRequested();
+        // Once the pages are read: the two reads of Fav.Dat do not share the second processor.
+        m_store.prepare();
     });
 }
 

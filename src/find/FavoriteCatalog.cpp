@@ -23,6 +23,7 @@ FavoriteCatalog::FavoriteCatalog(FavoriteStore& store, QObject* parent) : QObjec
         m_read = false;
         m_readOutdated = true;
         m_whileReading.clear();
+        m_pending.clear();
     };
     connect(&store, &FavoriteStore::favoritesReloaded, this, readAgain);
     connect(&store, &FavoriteStore::categoryRenamed, this, readAgain);
@@ -36,13 +37,19 @@ FavoriteCatalog::~FavoriteCatalog() {
 void FavoriteCatalog::take(const FavoriteRecord& record, int count) {
     if (m_reading.valid())
         m_whileReading.push_back({count, record});
-    if (!m_read)
-        return;
-    // New favorites at the end keep the link table, which then only grows.
-    if (record.id() >= 0 && (m_index.size() == 0 || count > m_index.recordNo(m_index.size() - 1)))
-        m_index.add(record, count);
-    else
-        m_index.change(record, count);
+    if (m_read)
+        m_pending.push_back({count, record});
+}
+
+void FavoriteCatalog::applyChanges() {
+    for (const Change& c : m_pending) {
+        // New favorites at the end keep the link table, which then only grows.
+        if (c.record.id() >= 0 && (m_index.size() == 0 || c.count > m_index.recordNo(m_index.size() - 1)))
+            m_index.add(c.record, c.count);
+        else
+            m_index.change(c.record, c.count);
+    }
+    m_pending.clear();
 }
 
 void FavoriteCatalog::adoptRead() {
@@ -68,6 +75,7 @@ void FavoriteCatalog::refresh() {
         m_index.read(FavDataPath(), m_store.categories());
         m_read = true;
     }
+    applyChanges();
     if (m_index.pageCaptions() != m_store.categories())
         m_index.setCategories(m_store.categories());
 }
@@ -92,7 +100,12 @@ bool FavoriteCatalog::refreshSoon() {
             } catch (...) {
                 index.reset();
             }
-            QMetaObject::invokeMethod(this, [this] { emit ready(); }, Qt::QueuedConnection);
+            // The index is taken in there: the future holds it a moment after this returns.
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_reading.valid())
+                    adoptRead();
+                emit ready();
+            }, Qt::QueuedConnection);
             return index;
         });
     }

@@ -43,12 +43,16 @@ private:
     };
     void take(const FavoriteRecord& record, int count);
     void adoptRead();
+    void applyChanges();
 
     FavoriteStore& m_store;
     FavoriteIndex m_index;
     bool m_read = false;
     std::future<std::optional<FavoriteIndex>> m_reading;
     std::vector<Change> m_whileReading;
+    // Announced changes not yet in the index: taken in by the next look-up, so that a change
+    // costs the window that makes it nothing that grows with the number of favorites.
+    std::vector<Change> m_pending;
     bool m_readOutdated = false;
     SavedLinks m_links;
     std::optional<quint64> m_linksVersion;

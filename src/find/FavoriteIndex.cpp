@@ -9,6 +9,16 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+// Versions are unique across indexes: an index that takes another's place (read on a worker)
+// never repeats a version a reader holds of the old one.
+quint64 nextStamp() {
+    static std::atomic<quint64> stamp{0};
+    return ++stamp;
+}
+} // namespace
 
 void FavoriteIndex::read(const QString& path, const QStringList& categories) {
     clear();
@@ -46,15 +56,15 @@ void FavoriteIndex::clear() {
     m_categoryIds.clear();
     m_pageOf.clear();
     m_pages.clear();
-    ++m_version;
-    ++m_generation;
+    m_version = nextStamp();
+    m_generation = nextStamp();
 }
 
 void FavoriteIndex::add(const FavoriteRecord& record, int recordNo) {
     const auto [entry, bytes] = entryOf(record, recordNo);
     m_entries.push_back(entry);
     m_bytes.push_back(bytes);
-    ++m_version;
+    m_version = nextStamp();
 }
 
 void FavoriteIndex::change(const FavoriteRecord& record, int recordNo) {
@@ -79,7 +89,7 @@ void FavoriteIndex::change(const FavoriteRecord& record, int recordNo) {
             *at = entry;
             *bytesAt = bytes;
             if (linkStays) {
-                ++m_version;
+                m_version = nextStamp();
                 return;
             }
         } else {
@@ -87,8 +97,8 @@ void FavoriteIndex::change(const FavoriteRecord& record, int recordNo) {
             m_bytes.insert(bytesAt, bytes);
         }
     }
-    ++m_version;
-    ++m_generation;
+    m_version = nextStamp();
+    m_generation = nextStamp();
 }
 
 std::pair<FavoriteIndex::Entry, FavoriteIndex::Bytes> FavoriteIndex::entryOf(const FavoriteRecord& record,
@@ -144,8 +154,8 @@ void FavoriteIndex::setCategories(const QStringList& categories) {
         pageOfName.insert(filetext::encode(categories[i]), i);
     for (int c = 0; c < m_categories.size(); ++c)
         m_pageOf[c] = pageOfName.value(m_categories[c], -1);
-    ++m_version;
-    ++m_generation;
+    m_version = nextStamp();
+    m_generation = nextStamp();
 }
 
 quint64 FavoriteIndex::byteClasses(std::string_view text) {

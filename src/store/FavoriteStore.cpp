@@ -31,7 +31,7 @@ FavoriteStore::Records FavoriteStore::readRecords(const QString& path) {
     const Look before = lookAt(path);
     if (before.size < 0)
         return r;
-    r.positions.reserve(before.size / FavoriteRecord::Size);
+    r.positions.reserve(size_t(before.size / FavoriteRecord::Size));
     ReadFavoriteBlocks(path, [&](const char* records, qint64 n) {
         for (qint64 k = 0; k < n; ++k) {
             ++r.count;
@@ -39,12 +39,17 @@ FavoriteStore::Records FavoriteStore::readRecords(const QString& path) {
             if (id < 0)
                 continue;
             r.largestId = std::max<qint64>(r.largestId, id);
-            if (r.positions.contains(id))
-                r.repeats = true;
-            else
-                r.positions.insert(id, r.count);
+            r.positions.emplace_back(id, r.count);
         }
     });
+    // In file order within an ID: the first record of a repeated ID is the one kept.
+    std::stable_sort(r.positions.begin(), r.positions.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto repeated = std::unique(r.positions.begin(), r.positions.end(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; });
+    r.repeats = repeated != r.positions.end();
+    r.positions.erase(repeated, r.positions.end());
+    r.positions.shrink_to_fit();
     // Written meanwhile: the look says so, and the next use reads the file again.
     r.look = lookAt(path) == before ? before : Look{};
     return r;
@@ -57,10 +62,37 @@ void FavoriteStore::load() {
     m_configLook = lookAt(ConfigPath());
     CreateFavDataWhenMissing();
     m_records.reset();
-    if (m_early.valid())
-        m_early.wait();
-    // The IDs are needed first at the first add, edit or removal: the start does not wait for them.
+}
+
+void FavoriteStore::prepare() {
+    if (m_records || m_early.valid())
+        return;
     m_early = std::async(std::launch::async, &FavoriteStore::readRecords, FavDataPath());
+}
+
+int FavoriteStore::Records::positionOf(qint32 id) const {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), id,
+                                     [](const auto& p, qint32 v) { return p.first < v; });
+    return at != positions.end() && at->first == id ? at->second : 0;
+}
+
+bool FavoriteStore::Records::place(qint32 id, int count) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), id,
+                                     [](const auto& p, qint32 v) { return p.first < v; });
+    if (at != positions.end() && at->first == id) {
+        if (at->second != count)
+            repeats = true;
+        return false;
+    }
+    positions.insert(at, {id, count});
+    return true;
+}
+
+void FavoriteStore::Records::forget(qint32 id) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), id,
+                                     [](const auto& p, qint32 v) { return p.first < v; });
+    if (at != positions.end() && at->first == id)
+        positions.erase(at);
 }
 
 FavoriteStore::Records& FavoriteStore::records() {
@@ -208,10 +240,8 @@ int FavoriteStore::NextFavoriteIDs(int count) {
     qint64 v = std::max<qint64>({0, settings::newId(doc), held.largestId + 1});
     if (count == 1 && v > INT32_MAX) {
         // Counted up to the largest ID: the lowest one that no live record has.
-        QList<qint32> used = held.positions.keys();
-        std::sort(used.begin(), used.end());
         v = 0;
-        for (qint32 id : used) {
+        for (const auto& [id, count] : held.positions) {
             if (id > v)
                 break;
             v = qint64(id) + 1;
@@ -245,10 +275,7 @@ void FavoriteStore::AppendFavorites(const std::vector<FavoriteRecord>& records) 
             if (rec.id() < 0)
                 continue;
             r.largestId = std::max<qint64>(r.largestId, rec.id());
-            if (r.positions.contains(rec.id()))
-                r.repeats = true;
-            else
-                r.positions.insert(rec.id(), r.count);
+            r.place(rec.id(), r.count);
         }
     });
     if (records.size() == 1)
@@ -259,7 +286,7 @@ void FavoriteStore::AppendFavorites(const std::vector<FavoriteRecord>& records) 
 
 FoundFavorite FavoriteStore::FindFavoriteById(qint32 id) {
     const Records& r = records();
-    const int count = id < 0 ? 0 : r.positions.value(id, 0);
+    const int count = id < 0 ? 0 : r.positionOf(id);
     if (count == 0)
         return {};
     FoundFavorite found{count, {}};
@@ -279,18 +306,15 @@ void FavoriteStore::OverwriteFavorite(int count, const FavoriteRecord& CurrentFa
         r.count = std::max(r.count, count);
         const qint32 was = before.id();
         const qint32 now = CurrentFavorite.id();
-        if (was >= 0 && was != now && r.positions.value(was) == count) {
-            r.positions.remove(was);
+        if (was >= 0 && was != now && r.positionOf(was) == count) {
+            r.forget(was);
             // Another record of a repeated ID is found again by a read of the file.
             if (r.repeats)
                 r.stale = true;
         }
         if (now >= 0) {
             r.largestId = std::max<qint64>(r.largestId, now);
-            if (!r.positions.contains(now))
-                r.positions.insert(now, count);
-            else if (r.positions.value(now) != count)
-                r.repeats = true;
+            r.place(now, count);
         }
     });
     if (CurrentFavorite.id() < 0 && before.id() >= 0)

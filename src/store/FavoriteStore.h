@@ -28,9 +28,11 @@ public:
     explicit FavoriteStore(QObject* parent = nullptr);
     ~FavoriteStore() override;
 
-    // At start: finishes a rename cut short, reads the category list, makes an empty Fav.Dat
-    // when there is none, and begins reading Fav.Dat's IDs on another thread.
+    // At start: finishes a rename cut short, reads the category list and makes an empty Fav.Dat
+    // when there is none.
     void load();
+    // Begins reading Fav.Dat's IDs on another thread, for the first add, edit or removal.
+    void prepare();
 
     // The category names in page order.
     const QStringList& categories() const { return m_categories; }
@@ -97,7 +99,12 @@ private:
     // Live IDs and their first record, what one read of Fav.Dat gives.
     struct Records {
         Look look;
-        QHash<qint32, int> positions;
+        // (ID, 1-based position) by ID: half the memory of a hash, and IDs mostly come in order.
+        std::vector<std::pair<qint32, int>> positions;
+        int positionOf(qint32 id) const;
+        // Notes a live ID at count; false when an earlier record has it already.
+        bool place(qint32 id, int count);
+        void forget(qint32 id);
         qint64 largestId = -1;
         int count = 0;
         // A damaged file repeats an ID: positions then name only the first of each.

@@ -26,6 +26,7 @@ private slots:
     void narrowingAgreesWithAFreshSearch();
     void indexFollowsTheFile();
     void indexTakesInWhatThisRunWrites();
+    void workerReadMissesNoChange();
     void sameLink_data();
     void sameLink();
     void savedLinksOnPagesOnly();
@@ -228,7 +229,7 @@ void TestFind::indexFollowsTheFile() {
     QCOMPARE(names(index, search.find("later", 10)), QStringList{"Later"});
 }
 
-// Records the store adds or changes are taken in as it announces them, and the links follow;
+// Records the store adds or changes are taken in as it announced them, and the links follow;
 // anything else written meanwhile has the whole file read again.
 void TestFind::indexTakesInWhatThisRunWrites() {
     TestFolder t;
@@ -248,6 +249,7 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     // The first takes the place of the part-record; the second names a category no record named before.
     append(2, {"Work", "Docs again", "https://DOC.example", ""});
     append(3, {"New", "Fresh", "https://fresh.example/", ""});
+    favorites.refresh();
     QCOMPARE(index.size(), 4);
     QCOMPARE(index.recordNo(2), 3);
     QCOMPARE(index.recordNo(3), 4);
@@ -263,6 +265,7 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     changed.CurrentFavorite.setUrl("https://manual.example/");
     store.OverwriteFavorite(changed.count, changed.CurrentFavorite);
     QVERIFY(store.RemoveFavorite(3));
+    favorites.refresh();
     QCOMPARE(index.size(), 3);
     QCOMPARE(found("manual"), QStringList{"Manual"});
     QCOMPARE(found("docs"), QStringList{"Docs again"});
@@ -276,6 +279,7 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QCOMPARE(renamed.count, 3);
     renamed.CurrentFavorite.setName("Handbook");
     store.OverwriteFavorite(renamed.count, renamed.CurrentFavorite);
+    favorites.refresh();
     QCOMPARE(found("handbook"), QStringList{"Handbook"});
     QVERIFY(found("docs").isEmpty());
     QCOMPARE(names(index, favorites.links().favoritesWith("https://doc.example")), QStringList{"Handbook"});
@@ -295,6 +299,35 @@ void TestFind::indexTakesInWhatThisRunWrites() {
     QCOMPARE(found("later"), QStringList{"Later"});
     QCOMPARE(names(index, favorites.links().favoritesWith("https://radio.example")), QStringList{"Radio"});
     QVERIFY(favorites.links().favoritesWith("https://bbc.co.uk").isEmpty());
+}
+
+// The first look-up reads on a worker: what the store announces meanwhile is in the answer,
+// whether the worker read the file before or after it.
+void TestFind::workerReadMissesNoChange() {
+    TestFolder t;
+    QByteArray dat;
+    for (int i = 0; i < 2000; ++i)
+        dat += recordBytes(i, "News", "n" + QByteArray::number(i), "https://a.example/" + QByteArray::number(i), "");
+    t.write("Fav.Dat", dat);
+    t.write("Config.INI", "[Categories]\nNews=1\n");
+    FavoriteStore store;
+    store.load();
+    FavoriteCatalog favorites(store);
+    QSignalSpy ready(&favorites, &FavoriteCatalog::ready);
+    QVERIFY(!favorites.refreshSoon());
+    store.AppendFavorite(record(5000, {"News", "Fresh", "https://fresh.example/", ""}));
+    QVERIFY(store.RemoveFavorite(7));
+    FoundFavorite f = store.FindFavoriteById(9);
+    f.CurrentFavorite.setUrl("https://moved.example/");
+    store.OverwriteFavorite(f.count, f.CurrentFavorite);
+    QVERIFY(ready.wait(5000));
+    QVERIFY(favorites.refreshSoon());
+    const FavoriteIndex& index = favorites.index();
+    QCOMPARE(index.size(), 2000);
+    QCOMPARE(favorites.links().favoritesWith("https://fresh.example").size(), 1);
+    QVERIFY(favorites.links().favoritesWith("https://a.example/7").isEmpty());
+    QVERIFY(favorites.links().favoritesWith("https://a.example/9").isEmpty());
+    QCOMPARE(favorites.links().favoritesWith("https://moved.example").size(), 1);
 }
 
 void TestFind::sameLink_data() {
