@@ -334,6 +334,8 @@ int main(int argc, char* argv[]) {
     store.load();
     FavoriteCatalog favorites(store);
     const FavoriteIndex& index = favorites.index();
+    // In a run the store reads them on a worker after the start.
+    timed("store: the live IDs of Fav.Dat", [&] { store.checkFiles(); });
     timed("index: first read of Fav.Dat", [&] { favorites.refresh(); });
     timed("index: read again, unchanged", [&] { favorites.refresh(); });
     SavedLinks links;
