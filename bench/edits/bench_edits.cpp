@@ -21,6 +21,7 @@
 // middleRecords); with the empty file, those the adds wrote.
 // No browser runs: the editor opens without a page. Needs an X display (bench/edits/run.sh).
 // Usage: bench_edits [--favorites N]  (PINLET_BENCH_REPEATS changes the 20)
+#include "FavoritesFolder.h"
 #include "PinletApp.h"
 #include "ProgramFolder.h"
 #include "TFrmFav.h"
@@ -49,46 +50,14 @@
 
 namespace {
 
-constexpr int kRecord = 628;
-constexpr int kNameAt = 15;
+using benchfiles::kNameAt;
+using benchfiles::kRecord;
 // A user reads the editor before pressing a key: what the editor starts on showing is over.
 constexpr int kSettleMs = 300;
 // Between two repetitions, so that whatever one left behind (deferred deletes, writes) is done.
 constexpr int kGapMs = 100;
 // A step that takes longer has stalled; its figure is -1.
 constexpr int kStallMs = 60000;
-
-QByteArray record(qint32 id, const QByteArray& category, const QByteArray& name, const QByteArray& url) {
-    QByteArray r(kRecord, '\0');
-    qToLittleEndian<qint32>(id, r.data());
-    auto field = [&](int at, const QByteArray& text) {
-        r[at] = char(text.size());
-        memcpy(r.data() + at + 1, text.constData(), text.size());
-    };
-    field(4, category);
-    field(kNameAt, name);
-    field(271, url);
-    return r;
-}
-
-void makeFolder(const QString& dir, int favorites) {
-    QByteArray ini = "[Categories]\n";
-    for (int c = 0; c < 100; ++c)
-        ini += "Cat" + QByteArray::number(c) + "=1\n";
-    QFile f(dir + "/Config.INI");
-    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
-        qFatal("%s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
-    QFile d(dir + "/Fav.Dat");
-    if (!d.open(QIODevice::WriteOnly))
-        qFatal("%s: %s", qPrintable(d.fileName()), qPrintable(d.errorString()));
-    QByteArray all;
-    all.reserve(qsizetype(favorites) * kRecord);
-    for (int i = 0; i < favorites; ++i)
-        all += record(i, "Cat" + QByteArray::number(i % 100), "Favorite number " + QByteArray::number(i),
-                      "https://example.org/page/" + QByteArray::number(i));
-    if (d.write(all) != all.size())
-        qFatal("%s: %s", qPrintable(d.fileName()), qPrintable(d.errorString()));
-}
 
 qint64 fileSize(const QString& path) {
     return QFileInfo(path).size();
@@ -345,7 +314,7 @@ int runSize(int argc, char** argv, int favorites) {
                             ? std::max(1, qEnvironmentVariableIntValue("PINLET_BENCH_REPEATS"))
                             : 20;
     QTemporaryDir folder;
-    makeFolder(folder.path(), favorites);
+    benchfiles::writeFolder(folder.path(), favorites);
     setProgramFolderForTesting(folder.path());
     const QString favData = folder.path() + QStringLiteral("/Fav.Dat");
     closeUnexpectedDialogs(&qapp);

@@ -2,6 +2,8 @@
 // once idle, for 0, 1,000, 10,000 and 100,000 favorites over 100 categories; then how often the
 // idle program wakes up (context switches of all its threads over PINLET_BENCH_IDLE_SECONDS,
 // 60 by default). Needs an X display (bench/startup.sh starts Xvfb).
+#include "FavoritesFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,33 +27,8 @@
 
 namespace {
 
-QByteArray record(qint32 id, const QByteArray& category, const QByteArray& name, const QByteArray& url) {
-    QByteArray r(628, '\0');
-    qToLittleEndian<qint32>(id, r.data());
-    auto field = [&](int at, const QByteArray& text) {
-        r[at] = char(text.size());
-        memcpy(r.data() + at + 1, text.constData(), text.size());
-    };
-    field(4, category);
-    field(15, name);
-    field(271, url);
-    return r;
-}
-
 void makeFolder(const QString& dir, int favorites) {
-    QByteArray ini = "[Categories]\n";
-    for (int c = 0; c < 100; ++c)
-        ini += "Cat" + QByteArray::number(c) + "=1\n";
-    QFile f(dir + "/Config.INI");
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("%s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
-    f.write(ini);
-    QFile d(dir + "/Fav.Dat");
-    if (!d.open(QIODevice::WriteOnly))
-        qFatal("%s: %s", qPrintable(d.fileName()), qPrintable(d.errorString()));
-    for (int i = 0; i < favorites; ++i)
-        d.write(record(i, "Cat" + QByteArray::number(i % 100), "Favorite number " + QByteArray::number(i),
-                       "https://example.org/page/" + QByteArray::number(i)));
+    benchfiles::writeFolder(dir, favorites);
     QFile::copy(PINLET_BIN_DIR "/Pinlet", dir + "/Pinlet");
 }
 
