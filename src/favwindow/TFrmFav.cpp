@@ -271,7 +271,7 @@ void TFrmFav::createTray() {
 void TFrmFav::FormCreate(EarlyLoad early) {
     runGuarded([&] {
         QApplication::setStyle(new HintTimingStyle);
-        m_store.load();
+        runGuarded([this] { m_store.load(); });
         emit dropZoneRequested();
         setWindowTitle(product::Name);
         NewWindowMode = settings::newWindow(configFile().load());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 FavoriteStore::FavoriteStore(QObject* parent) : QObject(parent) {}
 
@@ -56,12 +57,20 @@ FavoriteStore::Records FavoriteStore::readRecords(const QString& path) {
 }
 
 void FavoriteStore::load() {
-    FinishInterruptedRename();
+    // A rename that cannot be finished now is said, after the categories are read all the same.
+    std::exception_ptr renameFailed;
+    try {
+        FinishInterruptedRename();
+    } catch (...) {
+        renameFailed = std::current_exception();
+    }
     ReadCategories(m_categories);
     forgetPages();
     m_configLook = lookAt(ConfigPath());
-    CreateFavDataWhenMissing();
     m_records.reset();
+    CreateFavDataWhenMissing();
+    if (renameFailed)
+        std::rethrow_exception(renameFailed);
 }
 
 void FavoriteStore::prepare() {

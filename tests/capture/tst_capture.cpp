@@ -783,7 +783,8 @@ void TestCapture::duplicateLineFollowsChanges() {
         QFile file(t.path("Fav.Dat"));
         QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
     }
-    QCOMPARE(lineFor("https://doc.qt.io"), saved("Work", "Qt manual"));
+    // Setting the time back is itself a change another program made: the line may follow a new read.
+    QCOMPARE(lineFor("https://doc.qt.io", true), saved("Work", "Qt manual"));
     w.RemoveFavorite(0);
     QCOMPARE(lineFor("https://bbc.co.uk"), QString());
     w.pageControl()->setCurrentIndex(1);
