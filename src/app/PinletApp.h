@@ -37,6 +37,8 @@ public:
     HelpMenu* helpMenu() const;
     GlobalHotkey* hotkey() const;
     EditorOpener* editorOpener() const { return m_editors.get(); }
+    FavoriteStore& store() { return m_store; }
+    FavoriteCatalog& favorites() { return m_favorites; }
     // The link check's window; null until "Check Links…" first asks for it.
     LinkCheckWindow* linkCheck() const { return m_linkCheck.get(); }
 

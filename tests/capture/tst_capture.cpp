@@ -686,6 +686,8 @@ void TestCapture::duplicateLine() {
     FakeDialogs d;
     PinletApp wRun;
     TFrmFav& w = startHidden(wRun);
+    // Read now: the first editor of a run would show the line only once a worker has read them.
+    wRun.favorites().refresh();
     bool checked = false;
     EditorDriver driver({[&](TFrmEdtFav* e) {
         auto* label = child<QLabel>(e, "LblDuplicate");
@@ -741,6 +743,7 @@ void TestCapture::duplicateLineFollowsChanges() {
     FakeDialogs d;
     PinletApp wRun;
     TFrmFav& w = startHidden(wRun);
+    wRun.favorites().refresh();
     const auto saved = [](const QString& category, const QString& name) {
         return QStringLiteral("This link is already saved in \u201C%1\u201D as \u201C%2\u201D.").arg(category, name);
     };
