@@ -124,8 +124,30 @@ void OverwriteFavorite(int count, const FavoriteRecord& CurrentFavorite) {
     });
 }
 
-int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
+bool TornCategoryRewrite(QByteArrayView field, int split, const QByteArray& oldName, const QByteArray& newName) {
+    constexpr int kField = 1 + FavoriteRecord::maxLength(FavoriteRecord::Field::Category);
+    if (field.size() != kField || split < 1 || split >= kField || oldName.size() >= kField ||
+        newName.size() >= kField)
+        return false;
+    // Before the split the new length byte and text, after it the old text, wherever they say anything.
+    if (static_cast<unsigned char>(field[0]) != newName.size())
+        return false;
+    for (int p = 1; p < split && p <= newName.size(); ++p)
+        if (field[p] != newName[p - 1])
+            return false;
+    for (int p = split; p <= oldName.size() && p < kField; ++p)
+        if (field[p] != oldName[p - 1])
+            return false;
+    // Already whole under the new name: nothing torn.
+    return field.sliced(1, newName.size()) != newName;
+}
+
+int RenameCategoryInRecords(const QString& oldName, const QString& newName, bool finishing) {
     const QByteArray old = filetext::encode(oldName);
+    const QByteArray renamed = filetext::encode(newName);
+    constexpr int kAt = FavoriteRecord::offset(FavoriteRecord::Field::Category);
+    constexpr int kField = 1 + FavoriteRecord::maxLength(FavoriteRecord::Field::Category);
+    const qint64 page = RecordFile::pageSize();
     RecordFile f(FavDataPath(), FavoriteRecord::Size);
     f.open();
     FavoriteRecord rec;
@@ -133,7 +155,16 @@ int RenameCategoryInRecords(const QString& oldName, const QString& newName) {
     while (!f.atEnd()) {
         const qint64 k = f.position();
         f.readNext(rec.data());
-        if (rec.bytes(FavoriteRecord::Field::Category) == old) {
+        bool rename = rec.bytes(FavoriteRecord::Field::Category) == old;
+        if (!rename && finishing) {
+            // A kill during the record's write leaves the pages before a boundary written and
+            // those after it not: one inside the category field leaves a name that is neither.
+            const qint64 field = k * FavoriteRecord::Size + kAt;
+            const int split = int(page - field % page);
+            rename = split < kField &&
+                     TornCategoryRewrite(QByteArrayView(rec.data() + kAt, kField), split, old, renamed);
+        }
+        if (rename) {
             rec.setCategory(newName);
             f.seek(k);
             f.write(rec.data());
@@ -292,7 +323,7 @@ bool FinishInterruptedRename() {
     const QString from = doc.readString(kRenameNote, QStringLiteral("From"), QString());
     const QString to = doc.readString(kRenameNote, QStringLiteral("To"), QString());
     if (!from.isEmpty() && !to.isEmpty() && QFileInfo::exists(FavDataPath()))
-        RenameCategoryInRecords(from, to);
+        RenameCategoryInRecords(from, to, true);
     clearRenameNote();
     return true;
 }

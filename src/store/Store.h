@@ -43,8 +43,10 @@ FoundFavorite FindFavoriteById(qint32 id);
 // Writes CurrentFavorite over the record at 1-based count.
 void OverwriteFavorite(int count, const FavoriteRecord& CurrentFavorite);
 // Gives every record whose Category is exactly oldName (removed ones too) the category
-// newName, in place. Returns how many records were rewritten.
-int RenameCategoryInRecords(const QString& oldName, const QString& newName);
+// newName, in place. Returns how many records were rewritten. finishing: a rename that was cut
+// short is finished, and a record whose rewrite the cut tore (see RecordFile::pageSize) is
+// taken as one of oldName too.
+int RenameCategoryInRecords(const QString& oldName, const QString& newName, bool finishing = false);
 
 // The [Categories] key names in file order (a name repeated in another letter case counts once).
 void ReadCategories(QStringList& list);
@@ -68,5 +70,9 @@ bool RenameIniKeyIn(IniDocument& doc, const QString& section, const QString& old
 void RenameCategoryInStore(const QString& oldName, const QString& newName);
 // At start: finishes a rename that a note says was cut short. True when there was one.
 bool FinishInterruptedRename();
+// Whether a category field is one that the rewrite of a record from oldName to newName left
+// torn, at the first split bytes of the field (the bytes before a page boundary written, those
+// after it not).
+bool TornCategoryRewrite(QByteArrayView field, int split, const QByteArray& oldName, const QByteArray& newName);
 // Whether a note says that a rename was cut short (FinishInterruptedRename has work to do).
 bool RenameWaitsToFinish(const IniDocument& doc);

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestStore : public QObject {
     Q_OBJECT
 private slots:
@@ -26,6 +28,8 @@ private slots:
     void renameIniKey();
     void renameRewritesOnlyExactMatches();
     void findAndOverwrite();
+    void tornRenameIsFinished_data();
+    void tornRenameIsFinished();
 };
 
 void TestStore::recordLayoutIsByteExact() {
@@ -254,6 +258,60 @@ void TestStore::findAndOverwrite() {
     QByteArray expected = file;
     expected.replace(2 * 628, 4, QByteArray(4, '\xFF'));
     QCOMPARE(t.read("Fav.Dat"), expected);
+}
+
+void TestStore::tornRenameIsFinished_data() {
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("shorter") << QByteArray("Alpha") << QByteArray("Beta");
+    QTest::newRow("longer") << QByteArray("Beta") << QByteArray("Alphabetic");
+    QTest::newRow("same length") << QByteArray("Work") << QByteArray("Jobs");
+    QTest::newRow("one letter") << QByteArray("A") << QByteArray("Longername");
+}
+
+// A kill during a rename's rewrite of a record can leave the pages of the file before a
+// boundary written and those after it not. Where the boundary falls inside the category, the
+// record names neither category; the next start's finish of the rename still brings it over.
+void TestStore::tornRenameIsFinished() {
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    TestFolder t;
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    // Records whose category field (bytes 4 to 14) holds a page boundary, and where.
+    QList<QPair<int, int>> straddling;
+    for (int k = 0; straddling.size() < 3; ++k) {
+        const qint64 field = qint64(k) * 628 + 4;
+        const int split = int(page - field % page);
+        if (split < 11)
+            straddling.append({k, split});
+    }
+    const int torn = straddling[0].first;
+    const int other = straddling[1].first;
+    QByteArray dat;
+    for (int k = 0; k <= straddling[2].first; ++k) {
+        const QByteArray name = "n" + QByteArray::number(k);
+        if (k == torn) {
+            const QByteArray before = recordBytes(k, from, name, "u", "", 'x');
+            QByteArray after = before;
+            after[4] = char(to.size());
+            after.replace(5, to.size(), to);
+            const int cut = 4 + straddling[0].second;
+            dat += after.left(cut) + before.mid(cut);
+        } else {
+            dat += recordBytes(k, k == other ? "Other" : k % 2 ? from : to, name, "u", "", 'x');
+        }
+    }
+    t.write("Fav.Dat", dat);
+    t.write("Config.INI", "[Categories]\n" + to + "=1\nOther=1\n[RenameCategory]\nFrom=" + from + "\nTo=" + to + "\n");
+    QVERIFY(FinishInterruptedRename());
+    int count = 0;
+    ForEachFavorite([&](const FavoriteRecord& rec) {
+        QCOMPARE(rec.id(), count);
+        QCOMPARE(rec.name(), "n" + QString::number(count));
+        QCOMPARE(rec.category(), count == other ? QString("Other") : QString::fromLatin1(to));
+        ++count;
+    });
+    QCOMPARE(count, straddling[2].first + 1);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void throwFor(const QFile& f) {
@@ -92,4 +94,12 @@ void RecordFile::fail() const {
     if (m_file.error() == QFileDevice::WriteError || m_file.error() == QFileDevice::ResourceError)
         throw PinletError(QStringLiteral("Disk full"));
     throwFor(m_file);
+}
+
+qint64 RecordFile::pageSize() {
+    static const qint64 size = [] {
+        const long n = ::sysconf(_SC_PAGESIZE);
+        return n > 0 ? qint64(n) : qint64(4096);
+    }();
+    return size;
 }

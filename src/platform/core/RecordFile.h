@@ -24,6 +24,9 @@ public:
     void seek(qint64 k);
     void write(const char* record);
     qint64 size() const; // whole records only
+    // The unit in which the system copies a write into a file: a process killed during a write
+    // may leave the pages before a boundary written and those after it not.
+    static qint64 pageSize();
     qint64 position() const { return m_pos; }
     void close();
 
