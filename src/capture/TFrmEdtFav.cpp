@@ -7,7 +7,6 @@
 #include "FavHint.h"
 #include "FavoriteCatalog.h"
 #include "FavoriteStore.h"
-#include "FileText.h"
 #include "FrontPage.h"
 #include "LinkSources.h"
 #include "Store.h"

@@ -32,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScopeGuard>

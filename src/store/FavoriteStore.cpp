@@ -79,29 +79,38 @@ void FavoriteStore::prepare() {
     m_early = std::async(std::launch::async, &FavoriteStore::readRecords, FavDataPath());
 }
 
-int FavoriteStore::Records::positionOf(qint32 id) const {
-    const auto at = std::lower_bound(positions.begin(), positions.end(), id,
-                                     [](const auto& p, qint32 v) { return p.first < v; });
-    return at != positions.end() && at->first == id ? at->second : 0;
+std::vector<std::pair<qint32, int>>::iterator FavoriteStore::Records::at(qint32 id) {
+    return std::lower_bound(positions.begin(), positions.end(), id,
+                            [](const auto& p, qint32 v) { return p.first < v; });
+}
+
+int FavoriteStore::Records::positionOf(qint32 id) {
+    const auto it = at(id);
+    return it != positions.end() && it->first == id ? it->second : 0;
 }
 
 bool FavoriteStore::Records::place(qint32 id, int count) {
-    const auto at = std::lower_bound(positions.begin(), positions.end(), id,
-                                     [](const auto& p, qint32 v) { return p.first < v; });
-    if (at != positions.end() && at->first == id) {
-        if (at->second != count)
+    const auto it = at(id);
+    if (it != positions.end() && it->first == id) {
+        if (it->second != count)
             repeats = true;
         return false;
     }
-    positions.insert(at, {id, count});
+    positions.insert(it, {id, count});
     return true;
 }
 
 void FavoriteStore::Records::forget(qint32 id) {
-    const auto at = std::lower_bound(positions.begin(), positions.end(), id,
-                                     [](const auto& p, qint32 v) { return p.first < v; });
-    if (at != positions.end() && at->first == id)
-        positions.erase(at);
+    if (const auto it = at(id); it != positions.end() && it->first == id)
+        positions.erase(it);
+}
+
+FavoriteStore::Records FavoriteStore::readSettled(const QString& path) {
+    // A writer that keeps on writing gets a few tries; what is read then is said stale by its look.
+    Records r = readRecords(path);
+    for (int tries = 0; tries < 3 && r.look.size < 0 && QFileInfo::exists(path); ++tries)
+        r = readRecords(path);
+    return r;
 }
 
 FavoriteStore::Records& FavoriteStore::records() {
@@ -112,18 +121,20 @@ FavoriteStore::Records& FavoriteStore::records() {
             if (m_records->look == lookAt(path))
                 return *m_records;
         }
-        m_records = readRecords(path);
+        m_records = readSettled(path);
         return *m_records;
     }
     if (m_records->look != lookAt(path)) {
-        m_records = readRecords(path);
+        m_records = readSettled(path);
         emit favoritesReloaded();
     }
     return *m_records;
 }
 
 void FavoriteStore::noteWrite(const std::function<void()>& write) {
-    records();
+    // Positions read while another program wrote are not taken as they are after this write.
+    if (records().look.size < 0)
+        m_records->stale = true;
     // A write that fails part way leaves the file as the next look finds it: read again then.
     auto forget = qScopeGuard([this] { m_records.reset(); });
     write();
@@ -240,7 +251,7 @@ int FavoriteStore::NextFavoriteID() { return NextFavoriteIDs(1); }
 
 int FavoriteStore::NextFavoriteIDs(int count) {
     count = std::max(count, 1);
-    const Records& held = records();
+    Records& held = records();
     const IniFile ini = configFile();
     IniDocument doc = ini.load();
     // A negative ID marks a removed record: a new favorite never gets one. A counter behind the
@@ -250,7 +261,7 @@ int FavoriteStore::NextFavoriteIDs(int count) {
     if (count == 1 && v > INT32_MAX) {
         // Counted up to the largest ID: the lowest one that no live record has.
         v = 0;
-        for (const auto& [id, count] : held.positions) {
+        for (const auto& [id, position] : held.positions) {
             if (id > v)
                 break;
             v = qint64(id) + 1;
@@ -276,7 +287,8 @@ void FavoriteStore::AppendFavorites(const std::vector<FavoriteRecord>& records) 
     noteWrite([&] {
         Records& r = *m_records;
         // A part-record at the end is written over, as the file has always been appended to.
-        first = int(r.look.size / FavoriteRecord::Size) + 1;
+        const qint64 size = r.look.size >= 0 ? r.look.size : QFileInfo(FavDataPath()).size();
+        first = int(size / FavoriteRecord::Size) + 1;
         ::AppendFavorites(records);
         r.count = first - 1;
         for (const FavoriteRecord& rec : records) {
@@ -294,7 +306,7 @@ void FavoriteStore::AppendFavorites(const std::vector<FavoriteRecord>& records) 
 }
 
 FoundFavorite FavoriteStore::FindFavoriteById(qint32 id) {
-    const Records& r = records();
+    Records& r = records();
     const int count = id < 0 ? 0 : r.positionOf(id);
     if (count == 0)
         return {};

@@ -101,7 +101,9 @@ private:
         Look look;
         // (ID, 1-based position) by ID: half the memory of a hash, and IDs mostly come in order.
         std::vector<std::pair<qint32, int>> positions;
-        int positionOf(qint32 id) const;
+        // Where id is or would go among positions.
+        std::vector<std::pair<qint32, int>>::iterator at(qint32 id);
+        int positionOf(qint32 id);
         // Notes a live ID at count; false when an earlier record has it already.
         bool place(qint32 id, int count);
         void forget(qint32 id);
@@ -114,6 +116,8 @@ private:
     };
     static Look lookAt(const QString& path);
     static Records readRecords(const QString& path);
+    // The same, again while another writer changed the file during the read.
+    static Records readSettled(const QString& path);
     // The records as the file is now: the read begun at start, or one now when another program
     // wrote since.
     Records& records();

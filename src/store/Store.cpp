@@ -7,7 +7,6 @@
 #include "RecordFile.h"
 #include "Settings.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -59,9 +58,10 @@ void readBlocks(const QString& path, int from, int howMany,
     if (from > 1)
         f.seek(std::min<qint64>(from - 1, f.size()));
     constexpr qint64 kBlock = 256;
-    QByteArray block(kBlock * FavoriteRecord::Size, Qt::Uninitialized);
     int count = int(f.position());
     qint64 left = howMany < 0 ? f.size() : howMany;
+    // An edit reads one record: no buffer for 256.
+    QByteArray block(std::clamp<qint64>(left, 1, kBlock) * FavoriteRecord::Size, Qt::Uninitialized);
     while (left > 0) {
         const qint64 n = f.readNextBlock(block.data(), std::min(kBlock, left));
         if (n == 0)

@@ -2,7 +2,6 @@
 
 #include "IniFile.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
